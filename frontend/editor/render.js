@@ -1,0 +1,111 @@
+// Live render pipeline: the text area's Markdown becomes the cleaned, highlighted preview.
+
+const RENDER_FAILURE_HTML =
+  '<p style="color:#c00;padding:1rem">\u26A0\uFE0F Markdown parser failed to load. Please reinstall the app.</p>';
+
+// Elements removed with everything inside them: scripts (also inside SVG), nested documents, the SVG
+// animations that can write an address into their parent, and the two elements that act on the page
+// without a click once inserted (a base address redirects the page's own requests, a refresh navigates
+// the window away).
+const REMOVED_DOCUMENT_ELEMENTS = new Set(['script', 'iframe', 'frame', 'object', 'embed', 'animate', 'set', 'base']);
+const ADDRESS_ATTRIBUTES = new Set(['href', 'xlink:href', 'src', 'action', 'formaction']);
+
+// The document's markup may shadow element properties (a form with an input named "attributes" or
+// "remove"), so the cleaner calls the DOM through the prototypes, never through the element.
+const domLocalName = Object.getOwnPropertyDescriptor(Element.prototype, 'localName').get;
+const domNamespace = Object.getOwnPropertyDescriptor(Element.prototype, 'namespaceURI').get;
+const domAttributeNames = Element.prototype.getAttributeNames;
+const domGetAttribute = Element.prototype.getAttribute;
+const domHasAttribute = Element.prototype.hasAttribute;
+const domRemoveAttribute = Element.prototype.removeAttribute;
+const domRemoveElement = Element.prototype.remove;
+const domTemplateContent = Object.getOwnPropertyDescriptor(HTMLTemplateElement.prototype, 'content').get;
+const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
+
+// Parsing into a template's content is inert (nothing runs, loads or fires) and, as the page's own
+// element, it parses with scripting enabled, as the preview and the print window do.
+const documentHtmlTemplate = document.createElement('template');
+
+function isScriptAddress(value) {
+  const address = value
+    .replace(/^[\s\u0000-\u001F\u007F-\u009F]+|[\s\u0000-\u001F\u007F-\u009F]+$/g, '')
+    .replace(/[\t\n\r]/g, '')
+    .toLowerCase();
+  return address.startsWith('javascript:') || address.startsWith('vbscript:');
+}
+
+// Every element below `root`, also those inside the content of nested template elements.
+function allDocumentElements(root) {
+  const found = [];
+  for (const element of root.querySelectorAll('*')) {
+    found.push(element);
+    if (domLocalName.call(element) === 'template' && domNamespace.call(element) === HTML_NAMESPACE) {
+      found.push(...allDocumentElements(domTemplateContent.call(element)));
+    }
+  }
+  return found;
+}
+
+function isRemovedDocumentElement(element) {
+  const name = domLocalName.call(element);
+  return REMOVED_DOCUMENT_ELEMENTS.has(name) || (name === 'meta' && domHasAttribute.call(element, 'http-equiv'));
+}
+
+// Removes from the parsed fragment whatever could run as script; tells whether it removed anything.
+function cleanDocumentFragment(fragment) {
+  let removedAny = false;
+  const kept = [];
+  for (const element of allDocumentElements(fragment)) {
+    if (isRemovedDocumentElement(element)) {
+      domRemoveElement.call(element);
+      removedAny = true;
+    } else {
+      kept.push(element);
+    }
+  }
+  for (const element of kept) {
+    for (const name of domAttributeNames.call(element)) {
+      const lowerName = name.toLowerCase();
+      const isHandler = lowerName.startsWith('on');
+      if (isHandler || (ADDRESS_ATTRIBUTES.has(lowerName) && isScriptAddress(domGetAttribute.call(element, name)))) {
+        domRemoveAttribute.call(element, name);
+        removedAny = true;
+      }
+    }
+  }
+  return removedAny;
+}
+
+function parseDocumentHtml(html) {
+  documentHtmlTemplate.innerHTML = html;
+  return documentHtmlTemplate.content;
+}
+
+// Returns the document's HTML without anything that can run as script, keeping all other markup.
+// Markup that only turns hostile when its serialisation is parsed again is caught by parsing the
+// result once more and cleaning again until a parse has nothing left to remove.
+function sanitizeDocumentHtml(html) {
+  const fragment = parseDocumentHtml(html);
+  cleanDocumentFragment(fragment);
+  let cleaned = documentHtmlTemplate.innerHTML;
+  while (cleanDocumentFragment(parseDocumentHtml(cleaned))) {
+    cleaned = documentHtmlTemplate.innerHTML;
+  }
+  documentHtmlTemplate.innerHTML = '';
+  return cleaned;
+}
+
+// Renders the whole text into the preview, highlights code, and updates the status bar and outline.
+function render() {
+  if (typeof marked === 'undefined') {
+    preview.innerHTML = RENDER_FAILURE_HTML;
+    updateStatus();
+    return;
+  }
+  preview.innerHTML = sanitizeDocumentHtml(marked.parse(editor.value));
+  if (typeof hljs !== 'undefined') {
+    preview.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));
+  }
+  updateStatus();
+  if (typeof buildTOC === 'function') buildTOC();
+}

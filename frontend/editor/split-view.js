@@ -1,0 +1,80 @@
+// Split view: the resizer between text and preview, scroll synchronisation and the Preview toggle.
+
+const MIN_PANE_WIDTH = 180;
+const splitEditorPane = document.querySelector('.pane-editor');
+const splitTocPanel = document.getElementById('toc-panel');
+
+let scrollSyncLocked = false;
+let resizerDragging = false;
+let resizerStartX = 0;
+let resizerStartWidth = 0;
+
+// At least the minimum, at most what leaves the preview the minimum; the upper bound wins when they cross.
+function clampEditorWidth(width, sharedWidth) {
+  return Math.min(Math.max(width, MIN_PANE_WIDTH), sharedWidth - MIN_PANE_WIDTH);
+}
+
+// The offset that puts `target` at the same proportion of its scroll range as `source`; an empty
+// source range counts as 1, so a side that fits its box moves the other to the top.
+function syncedScrollOffset(source, target) {
+  const sourceRange = source.scrollHeight - source.clientHeight;
+  const ratio = source.scrollTop / (sourceRange === 0 ? 1 : sourceRange);
+  return ratio * (target.scrollHeight - target.clientHeight);
+}
+
+function syncScroll(source, target) {
+  if (!toggleSync.checked || scrollSyncLocked) return;
+  scrollSyncLocked = true;
+  target.scrollTop = syncedScrollOffset(source, target);
+  // The other side answers with a scroll event before the next frame; the lock makes it ignored.
+  requestAnimationFrame(() => { scrollSyncLocked = false; });
+}
+
+// The width the editor and preview share: the panes row less the resizer and a shown outline.
+function sharedPaneWidth() {
+  const outlineWidth = splitTocPanel && !splitTocPanel.hidden ? splitTocPanel.getBoundingClientRect().width : 0;
+  return panes.getBoundingClientRect().width - resizer.getBoundingClientRect().width - outlineWidth;
+}
+
+function startResizerDrag(event) {
+  resizerDragging = true;
+  resizerStartX = event.clientX;
+  resizerStartWidth = splitEditorPane.getBoundingClientRect().width;
+  resizer.classList.add('dragging');
+  document.body.style.cursor = 'col-resize';
+  document.body.style.userSelect = 'none';
+}
+
+function moveResizerDrag(event) {
+  if (!resizerDragging) return;
+  const width = clampEditorWidth(resizerStartWidth + event.clientX - resizerStartX, sharedPaneWidth());
+  splitEditorPane.style.flex = '0 0 ' + width + 'px';
+  panePreview.style.flex = '1 1 0';
+}
+
+function endResizerDrag() {
+  if (!resizerDragging) return;
+  resizerDragging = false;
+  resizer.classList.remove('dragging');
+  document.body.style.cursor = '';
+  document.body.style.userSelect = '';
+}
+
+// The preview pane and the resizer go together; ticking gives back their style-sheet display.
+function applyPreviewToggle() {
+  const display = togglePreview.checked ? '' : 'none';
+  panePreview.style.display = display;
+  resizer.style.display = display;
+}
+
+// Start-up wiring: the word goal first, then typing renders ahead of every other input listener,
+// then the split view's own listeners and the file name.
+initWordGoal();
+editor.addEventListener('input', render);
+togglePreview.addEventListener('change', applyPreviewToggle);
+editor.addEventListener('scroll', () => syncScroll(editor, preview));
+preview.addEventListener('scroll', () => syncScroll(preview, editor));
+resizer.addEventListener('mousedown', startResizerDrag);
+document.addEventListener('mousemove', moveResizerDrag);
+document.addEventListener('mouseup', endResizerDrag);
+statusFile.textContent = currentFilename;
