@@ -1,0 +1,20 @@
+// The program's own origin: the custom scheme and host name under which the web view loads the page.
+// The host name is neither "localhost" nor "127.0.0.1", so the page's local-server test never succeeds.
+#pragma once
+
+#include <string_view>
+
+namespace quillmere {
+
+inline constexpr std::string_view kOwnScheme = "quillmere";
+inline constexpr std::string_view kOwnHost = "app.quillmere";
+inline constexpr std::string_view kOwnOrigin = "quillmere://app.quillmere";
+
+// Page calls are POST requests to this path of the own origin followed by the percent-encoded
+// operation name ("/ipc/plugin%3Afs%7Cwrite_text_file"); every other request is page serving.
+inline constexpr std::string_view kPageCallPath = "/ipc/";
+
+// Whether an address lies in the own origin: the origin followed by nothing, "/", "?" or "#".
+bool is_own_origin_address(std::string_view address);
+
+}  // namespace quillmere
