@@ -1,0 +1,42 @@
+// The program's own folders that the scope's folder variables stand for, resolved for the current user.
+// On Linux they follow the XDG base folders, each joined with the application identifier:
+//   $APPCONFIG     $XDG_CONFIG_HOME/<id>   (default ~/.config/<id>)
+//   $APPDATA       $XDG_DATA_HOME/<id>     (default ~/.local/share/<id>)
+//   $APPLOCALDATA  $XDG_DATA_HOME/<id>     (Linux keeps no separate machine-local data folder)
+//   $APPCACHE      $XDG_CACHE_HOME/<id>    (default ~/.cache/<id>)
+//   $APPLOG        $XDG_STATE_HOME/<id>/logs (default ~/.local/state/<id>/logs)
+// The web view keeps its data in $APPLOCALDATA/EBWebView, which the file-system scope denies.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+struct AppFolders {
+    std::string config;
+    std::string data;
+    std::string local_data;
+    std::string cache;
+    std::string log;
+
+    // The web view's own data folder inside the local data folder.
+    std::string webview_data() const { return local_data + "/EBWebView"; }
+};
+
+using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+// Resolves the folders from the given environment; a relative or empty XDG value counts as unset.
+// Nothing when neither the XDG value nor HOME gives an absolute folder.
+std::optional<AppFolders> app_folders_from_environment(std::string_view identifier,
+                                                       const EnvironmentLookup& lookup);
+
+// The same from this process's environment.
+std::optional<AppFolders> app_folders_for_current_user(std::string_view identifier);
+
+// The folder a variable ("$APPDATA") stands for, or nothing for any other text.
+std::optional<std::string> folder_of_variable(const AppFolders& folders, std::string_view variable);
+
+}  // namespace quillmere
