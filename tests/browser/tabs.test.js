@@ -128,16 +128,17 @@ test('documents and tabs', async (t) => {
         editor.value = 'two, edited';
         editor.focus();
         editor.setSelectionRange(3, 5);
-        preview.dataset.marker = 'before';
-        preview.firstElementChild.dataset.marker = 'kept';
+        const sentinel = document.createElement('i');
+        sentinel.id = 'render-sentinel';
+        preview.append(sentinel);
       });
       const ids = (await tabState(page)).ids;
       await page.click(`#tab-bar .tab-close[data-id="${ids[1]}"]`);
       const after = await page.evaluate(() => ({
         text: editor.value, sel: [editor.selectionStart, editor.selectionEnd], activeTabId,
-        previewKept: preview.firstElementChild && preview.firstElementChild.dataset.marker,
+        previewKept: Boolean(document.getElementById('render-sentinel')),
       }));
-      assert.deepEqual(after, { text: 'two, edited', sel: [3, 5], activeTabId: ids[2], previewKept: 'kept' });
+      assert.deepEqual(after, { text: 'two, edited', sel: [3, 5], activeTabId: ids[2], previewKept: true });
     });
 
     await t.test('unknown ids change nothing', async () => {
