@@ -19,11 +19,11 @@ const domGetAttribute = Element.prototype.getAttribute;
 const domHasAttribute = Element.prototype.hasAttribute;
 const domRemoveAttribute = Element.prototype.removeAttribute;
 const domRemoveElement = Element.prototype.remove;
+const domInnerHtml = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML').get;
 const domTemplateContent = Object.getOwnPropertyDescriptor(HTMLTemplateElement.prototype, 'content').get;
 const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
 
-// Parsing into a template's content is inert (nothing runs, loads or fires) and, as the page's own
-// element, it parses with scripting enabled, as the preview and the print window do.
+// Parsing into a template's content is inert: nothing in it runs, loads or fires while it is cleaned.
 const documentHtmlTemplate = document.createElement('template');
 
 function isScriptAddress(value) {
@@ -46,9 +46,19 @@ function allDocumentElements(root) {
   return found;
 }
 
+// The preview and the print window parse with scripting on, so there a noscript element's content is
+// plain text up to the first "</noscript". A template may parse it as markup instead (Chromium does);
+// a noscript whose written-out content holds that end tag would end early there and let the rest
+// through as live markup, so it goes.
+function isEarlyEndingNoscript(element) {
+  return /<\/noscript/i.test(domInnerHtml.call(element));
+}
+
 function isRemovedDocumentElement(element) {
   const name = domLocalName.call(element);
-  return REMOVED_DOCUMENT_ELEMENTS.has(name) || (name === 'meta' && domHasAttribute.call(element, 'http-equiv'));
+  return REMOVED_DOCUMENT_ELEMENTS.has(name)
+    || (name === 'meta' && domHasAttribute.call(element, 'http-equiv'))
+    || (name === 'noscript' && isEarlyEndingNoscript(element));
 }
 
 // Removes from the parsed fragment whatever could run as script; tells whether it removed anything.
