@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Renders the program's icons from the Quorvane mark: the PNGs of the icon set and of the Windows icon
+# Renders the program's icons from the Quorvane logo of the page, on an opaque tile of the page's dark
+# background (the window emblem must be opaque): the PNGs of the icon set and of the Windows icon
 # group, the Windows icon file (PNG entries 32, 16, 24, 48, 64, 256 in that order) and the macOS icon file.
 # Needs rsvg-convert (librsvg2-bin), ImageMagick's convert and python3. The outputs are committed; the build does not run this.
 set -euo pipefail
 cd "$(dirname "$0")"
-mark=quorvane-mark.svg
+logo=../../frontend/lib/quov-logo.svg
+tile='#1a1920'
 out=icons
 
 for size in 16 24 32 48 64 128 256 512; do
-  # rsvg-convert drops the alpha channel of an opaque picture; PNG32 keeps the images 8-bit RGBA.
-  rsvg-convert --width "$size" --height "$size" --format png "$mark" |
-    convert png:- -strip PNG32:"$out/${size}x${size}.png"
+  # The logo takes seven eighths of the tile, centred; PNG32 keeps the opaque images 8-bit RGBA.
+  logo_size=$(( size * 7 / 8 ))
+  rsvg-convert --width "$logo_size" --height "$logo_size" --format png "$logo" |
+    convert -size "${size}x${size}" "xc:$tile" png:- -gravity center -composite -strip PNG32:"$out/${size}x${size}.png"
 done
 cp "$out/256x256.png" "$out/128x128@2x.png"
 
