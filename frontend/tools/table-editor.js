@@ -98,18 +98,18 @@ function moveToNextCell(input) {
   else tableCellInput(Math.min(r + 1, lastRow), 0).focus();
 }
 
+function storeTableCell(input) {
+  tableState.data[Number(input.dataset.r)][Number(input.dataset.c)] = input.value;
+}
+
 function syncTableData() {
-  tableUi.grid.querySelectorAll('input[data-r]').forEach((input) => {
-    tableState.data[Number(input.dataset.r)][Number(input.dataset.c)] = input.value;
-  });
+  tableUi.grid.querySelectorAll('input[data-r]').forEach(storeTableCell);
 }
 
 function renderTableGrid() {
   tableUi.grid.innerHTML = tableGridMarkup(tableState.data, tableState.aligns);
   tableUi.grid.querySelectorAll('input[data-r]').forEach((input) => {
-    input.addEventListener('input', () => {
-      tableState.data[Number(input.dataset.r)][Number(input.dataset.c)] = input.value;
-    });
+    input.addEventListener('input', () => storeTableCell(input));
     input.addEventListener('keydown', (event) => {
       if (event.key !== 'Tab') return;
       event.preventDefault();
@@ -125,12 +125,37 @@ function renderTableGrid() {
   });
 }
 
-// Runs a size change after copying the cells, unless the grid is at the given limit.
-function resizeTable(atLimit, change) {
-  if (atLimit()) return;
+// Copies the typed cells into the grid, changes its size and rebuilds it.
+function changeTableSize(change) {
   syncTableData();
   change();
   renderTableGrid();
+}
+
+function addTableColumn() {
+  if (tableState.aligns.length >= TABLE_COLS_MAX) return;
+  changeTableSize(() => {
+    tableState.data.forEach((row) => row.push(''));
+    tableState.aligns.push('left');
+  });
+}
+
+function removeTableColumn() {
+  if (tableState.aligns.length <= TABLE_COLS_MIN) return;
+  changeTableSize(() => {
+    tableState.data.forEach((row) => row.pop());
+    tableState.aligns.pop();
+  });
+}
+
+function addTableRow() {
+  if (tableState.data.length >= TABLE_ROWS_MAX) return;
+  changeTableSize(() => tableState.data.push(tableState.aligns.map(() => '')));
+}
+
+function removeTableRow() {
+  if (tableState.data.length <= TABLE_ROWS_MIN) return;
+  changeTableSize(() => tableState.data.pop());
 }
 
 function openTableModal() {
@@ -160,18 +185,10 @@ function initTableEditor() {
     event.stopImmediatePropagation();
     openTableModal();
   }, true);
-  tableUi.addCol.addEventListener('click', () => resizeTable(
-    () => tableState.aligns.length >= TABLE_COLS_MAX,
-    () => { tableState.data.forEach((row) => row.push('')); tableState.aligns.push('left'); }));
-  tableUi.delCol.addEventListener('click', () => resizeTable(
-    () => tableState.aligns.length <= TABLE_COLS_MIN,
-    () => { tableState.data.forEach((row) => row.pop()); tableState.aligns.pop(); }));
-  tableUi.addRow.addEventListener('click', () => resizeTable(
-    () => tableState.data.length >= TABLE_ROWS_MAX,
-    () => tableState.data.push(tableState.aligns.map(() => ''))));
-  tableUi.delRow.addEventListener('click', () => resizeTable(
-    () => tableState.data.length <= TABLE_ROWS_MIN,
-    () => tableState.data.pop()));
+  tableUi.addCol.addEventListener('click', addTableColumn);
+  tableUi.delCol.addEventListener('click', removeTableColumn);
+  tableUi.addRow.addEventListener('click', addTableRow);
+  tableUi.delRow.addEventListener('click', removeTableRow);
   tableUi.insert.addEventListener('click', insertTable);
   tableUi.cancel.addEventListener('click', closeTableModal);
   tableUi.modal.addEventListener('click', (event) => {
