@@ -4,7 +4,9 @@ const MIN_PANE_WIDTH = 180;
 const splitEditorPane = document.querySelector('.pane-editor');
 const splitTocPanel = document.getElementById('toc-panel');
 
-let scrollSyncLocked = false;
+// The side just scrolled by synchronisation: its answering scroll events are ignored until released.
+let scrollSyncAnswerSide = null;
+let scrollSyncGeneration = 0;
 let resizerDragging = false;
 let resizerStartX = 0;
 let resizerStartWidth = 0;
@@ -22,12 +24,17 @@ function syncedScrollOffset(source, target) {
   return ratio * (target.scrollHeight - target.clientHeight);
 }
 
+// The other side answers a write with a scroll event in the next frame, after the animation-frame
+// callbacks of this one, so it stays locked for two frames. Only that side is locked: further scrolls
+// of the source side keep synchronising, and each write renews the lock.
 function syncScroll(source, target) {
-  if (!toggleSync.checked || scrollSyncLocked) return;
-  scrollSyncLocked = true;
+  if (!toggleSync.checked || source === scrollSyncAnswerSide) return;
   target.scrollTop = syncedScrollOffset(source, target);
-  // The other side answers with a scroll event before the next frame; the lock makes it ignored.
-  requestAnimationFrame(() => { scrollSyncLocked = false; });
+  scrollSyncAnswerSide = target;
+  const generation = ++scrollSyncGeneration;
+  requestAnimationFrame(() => requestAnimationFrame(() => {
+    if (generation === scrollSyncGeneration) scrollSyncAnswerSide = null;
+  }));
 }
 
 // The width the editor and preview share: the panes row less the resizer and a shown outline.
