@@ -16,8 +16,8 @@ struct CoreService {
 const std::vector<CoreService>& core_services() {
     static const std::vector<CoreService> services = {
         {"core:app",
-         {"version", "name", "toolkit_version", "identifier", "bundle_type", "supports_multiple_windows",
-          "register_listener", "remove_listener"},
+         {"name", "version", "identifier", "toolkit_version", "bundle_type", "register_listener",
+          "remove_listener", "supports_multiple_windows"},
          {"app_show", "app_hide", "default_window_icon", "fetch_data_store_identifiers", "remove_data_store",
           "set_app_theme", "set_dock_visibility"}},
         {"core:event", {"listen", "unlisten", "emit", "emit_to"}, {}},

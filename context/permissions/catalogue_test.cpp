@@ -107,12 +107,12 @@ const ResolutionCase kResolutionCases[] = {
       "plugin:fs|exists"}},
     {"log:default", {"log:allow-log"}, {"plugin:log|log"}},
     {"core:app:default",
-     {"core:app:allow-version", "core:app:allow-name", "core:app:allow-toolkit-version", "core:app:allow-identifier",
-      "core:app:allow-bundle-type", "core:app:allow-supports-multiple-windows", "core:app:allow-register-listener",
-      "core:app:allow-remove-listener"},
-     {"plugin:app|version", "plugin:app|name", "plugin:app|toolkit_version", "plugin:app|identifier",
-      "plugin:app|bundle_type", "plugin:app|supports_multiple_windows", "plugin:app|register_listener",
-      "plugin:app|remove_listener"}},
+     {"core:app:allow-name", "core:app:allow-version", "core:app:allow-identifier", "core:app:allow-toolkit-version",
+      "core:app:allow-bundle-type", "core:app:allow-register-listener", "core:app:allow-remove-listener",
+      "core:app:allow-supports-multiple-windows"},
+     {"plugin:app|name", "plugin:app|version", "plugin:app|identifier", "plugin:app|toolkit_version",
+      "plugin:app|bundle_type", "plugin:app|register_listener", "plugin:app|remove_listener",
+      "plugin:app|supports_multiple_windows"}},
     {"core:window:allow-set-title", {"core:window:allow-set-title"}, {"plugin:window|set_title"}},
 };
 

@@ -59,7 +59,8 @@ bool any_entry_matches(const std::vector<ScopeEntry>& entries, const AppFolders&
 }  // namespace
 
 std::optional<std::string> resolve_path(std::string_view path) {
-    if (path.empty()) return std::nullopt;
+    // The system would cut a path at a NUL byte and open another file than the one checked.
+    if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
     std::deque<std::string> pending;
     push_components_front(pending, path);
     if (path.front() != '/') {

@@ -20,8 +20,8 @@ struct FileScope {
 };
 
 // The absolute form of a path with "." and ".." resolved and the symbolic links of its existing
-// part followed (also a final link whose target is missing). Nothing for an empty path or a
-// chain of links that does not end.
+// part followed (also a final link whose target is missing). Nothing for an empty path, a path
+// holding a NUL byte or a chain of links that does not end.
 std::optional<std::string> resolve_path(std::string_view path);
 
 // Whether the file-system service may touch `path`: not below a deny entry, and either one of the

@@ -75,6 +75,13 @@ TEST_F(FileScopeFixture, ResolvesDotDotBeforeMatching) {
     EXPECT_TRUE(allowed(root + "/outside/../home/.config/com.quorvane.quillmere/x"));
 }
 
+TEST_F(FileScopeFixture, RefusesAPathHoldingANulByte) {
+    // Opened, it would name the file before the NUL; matched, the allowed folder after it.
+    const std::string path = root + "/outside/secret.md" + std::string(1, '\0') + "/../../" +
+                             fs::path(folders.data).lexically_relative(root).string() + "/notes.md";
+    EXPECT_FALSE(allowed(path));
+}
+
 TEST_F(FileScopeFixture, FollowsSymbolicLinksBeforeMatching) {
     fs::create_directory_symlink(root + "/outside", folders.data + "/to-outside");
     fs::create_directory_symlink(folders.webview_data(), folders.data + "/to-webview");
