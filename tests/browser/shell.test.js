@@ -62,20 +62,25 @@ test('the frame', async (t) => {
   const { page } = editor;
   try {
     await t.test('the head holds fonts, the library, the highlighter and the style sheets in order', async () => {
-      const head = await page.evaluate(() => [...document.head.children].map((el) => {
-        if (el.localName === 'script') return el.src ? 'script ' + el.getAttribute('src') : 'inline script';
-        if (el.localName === 'link') return el.rel + (el.hasAttribute('crossorigin') ? ' anonymous' : '') + ' '
-          + (el.rel === 'stylesheet' && el.href.includes('/css2?') ? new URL(el.href).pathname + new URL(el.href).search : el.getAttribute('href').replace(/^https:\/\/[^/]+/, 'HOST'));
-        if (el.localName === 'meta') return el.hasAttribute('charset') ? 'charset ' + el.getAttribute('charset') : el.name + ' ' + el.content;
-        return el.localName + ' ' + el.textContent;
-      }));
+      // The markup as served: features may add to the head at start-up.
+      const head = await page.evaluate(async () => {
+        const served = new DOMParser().parseFromString(await (await fetch('index.html')).text(), 'text/html');
+        const address = (href) => (href.startsWith('https://') ? 'HOST' + (new URL(href).pathname === '/' ? '' : new URL(href).pathname + new URL(href).search) : href);
+        return [...served.head.children].map((el) => {
+          const attr = (name) => el.getAttribute(name);
+          if (el.localName === 'script') return el.hasAttribute('src') ? 'script ' + attr('src') : 'inline script';
+          if (el.localName === 'link') return [el.rel, el.hasAttribute('crossorigin') && 'anonymous', address(attr('href'))].filter(Boolean).join(' ');
+          if (el.localName === 'meta') return el.hasAttribute('charset') ? 'charset ' + attr('charset') : attr('name') + ' ' + attr('content');
+          return el.localName + ' ' + el.textContent;
+        });
+      });
       assert.deepEqual(head, [
         'charset UTF-8',
         'viewport width=device-width, initial-scale=1.0',
         'title Quillmere — Quorvane',
         'preconnect HOST',
         'preconnect anonymous HOST',
-        'stylesheet /css2?family=Montserrat:wght@600;700;800&family=Source+Sans+3:wght@400;600&display=swap',
+        'stylesheet HOST/css2?family=Montserrat:wght@600;700;800&family=Source+Sans+3:wght@400;600&display=swap',
         'inline script',
         'stylesheet lib/highlight-github.min.css',
         'script lib/highlight.min.js',
@@ -269,6 +274,7 @@ test('the split view', async (t) => {
     });
 
     await t.test('with the outline shown, far right still leaves the preview 180 px', async () => {
+      await dragResizerTo(500);
       await page.evaluate(() => { document.getElementById('toc-panel').hidden = false; });
       await dragResizerTo(1279);
       const w = await widths();
