@@ -1,0 +1,33 @@
+// The web-view shell on GTK 3. The windows with their web views come from the web-view module (WebKitGTK);
+// the event loop, dialogs, message boxes and the default handler are plain GTK.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "shell/shell.h"
+
+namespace quillmere::gtk {
+
+class GtkShell final : public Shell {
+public:
+    ~GtkShell() override { stop_tasks(); }
+
+private:
+    bool find_webview_runtime_impl() override;
+    std::optional<std::string> create_event_loop_impl() override;
+    std::optional<std::string> create_window_impl(const WindowDefinition& window) override;
+    void show_missing_runtime_message_impl() override;
+    int run_event_loop_impl() override;
+    void run_on_main_loop_impl(std::function<void()> task) override;
+    void show_open_dialog_impl(const OpenDialog& dialog, PathCallback done) override;
+    void show_save_dialog_impl(const SaveDialog& dialog, PathCallback done) override;
+    void show_message_impl(const MessageBox& box, std::function<void()> closed) override;
+    std::optional<std::string> open_with_default_handler_impl(const std::string& address) override;
+
+    static void on_window_destroyed(GtkWidget* window, gpointer shell);
+
+    GtkWindow* main_window_ = nullptr;  // owner of the dialogs; null once it is closed
+    int open_windows_ = 0;              // windows made from definitions; the loop ends at none
+};
+
+}  // namespace quillmere::gtk

@@ -1,0 +1,140 @@
+// The web-view module's entry: the window of a window definition, with its web view on the program's
+// own origin.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "gtk/further_windows.h"
+#include "gtk/own_scheme.h"
+#include "gtk/web_view_identity.h"
+#include "gtk/webview_module.h"
+#include "gtk/window_icon.h"
+#include "shell/own_origin.h"
+#include "shell/shell.h"
+
+namespace quillmere::gtk {
+
+namespace {
+
+// One web context for the process: the own scheme and the data folder belong to it, and every view
+// (the windows and their print windows) shares it.
+WebKitWebContext* shared_web_context(Shell& shell, const std::string& data_folder) {
+    static WebKitWebContext* context = nullptr;
+    if (context != nullptr) return context;
+    const std::string cache_folder = data_folder + "/Cache";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.c_str(), nullptr);
+    context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    register_own_scheme(context, shell);
+    return context;
+}
+
+WebKitSettings* settings_for(const WindowDefinition& definition) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, !definition.javascriptDisabled);
+    // Requests for further windows reach the window policy with or without a user gesture.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, definition.devtools.value_or(false));
+    if (definition.userAgent) webkit_settings_set_user_agent(settings, definition.userAgent->c_str());
+    return settings;
+}
+
+// The shell's scripts run at the start of every document of the top frame, before the page's own.
+WebKitUserContentManager* scripts_for(const Shell& shell) {
+    WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+    for (const std::string& source : shell.document_scripts()) {
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(scripts, script);
+        webkit_user_script_unref(script);
+    }
+    return scripts;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // WebKit's own handling
+    const Shell& shell = *static_cast<const Shell*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (shell.allow_navigation(address != nullptr ? address : "")) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+void apply_window_settings(GtkWindow* window, const WindowDefinition& definition, const WindowEmblem& emblem) {
+    gtk_window_set_title(window, definition.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(definition.width), static_cast<int>(definition.height));
+    GdkGeometry limits{};
+    int hints = 0;
+    if (definition.minWidth || definition.minHeight) {
+        limits.min_width = static_cast<int>(definition.minWidth.value_or(0));
+        limits.min_height = static_cast<int>(definition.minHeight.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (definition.maxWidth || definition.maxHeight) {
+        limits.max_width = static_cast<int>(definition.maxWidth.value_or(G_MAXSHORT));
+        limits.max_height = static_cast<int>(definition.maxHeight.value_or(G_MAXSHORT));
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+    gtk_window_set_resizable(window, definition.resizable);
+    gtk_window_set_decorated(window, definition.decorations);
+    gtk_window_set_deletable(window, definition.closable);
+    gtk_window_set_skip_taskbar_hint(window, definition.skipTaskbar);
+    gtk_window_set_keep_above(window, definition.alwaysOnTop);
+    gtk_window_set_keep_below(window, definition.alwaysOnBottom);
+    gtk_window_set_accept_focus(window, definition.focusable);
+    if (definition.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (definition.x && definition.y) gtk_window_move(window, static_cast<int>(*definition.x), static_cast<int>(*definition.y));
+    if (definition.maximized) gtk_window_maximize(window);
+    if (definition.fullscreen) gtk_window_fullscreen(window);
+    set_window_icon(window, emblem);
+}
+
+std::string page_of(const WindowDefinition& definition) {
+    const std::string& url = definition.url;
+    return std::string(kOwnOrigin) + (url.starts_with("/") ? "" : "/") + url;
+}
+
+}  // namespace
+
+}  // namespace quillmere::gtk
+
+extern "C" __attribute__((visibility("default"))) std::optional<std::string> quillmere_create_webview_window(
+    quillmere::Shell& shell, const quillmere::WindowDefinition& definition, GtkWindow** made) {
+    using namespace quillmere::gtk;
+    const auto& folders = shell.app_folders();
+    if (!folders) return std::string("no local data folder for the web view (HOME is not set)");
+    WebKitWebContext* context = shared_web_context(shell, folders->webview_data());
+
+    WebKitSettings* settings = settings_for(definition);
+    WebKitUserContentManager* scripts = scripts_for(shell);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
+                                              "user-content-manager", scripts, nullptr));
+    g_object_unref(settings);
+    g_object_unref(scripts);
+    set_window_label(view, definition.label);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+    handle_further_windows(view, shell);
+
+    GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    apply_window_settings(window, definition, shell.context().emblem);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, page_of(definition).c_str());
+    if (definition.visible) {
+        gtk_widget_show_all(GTK_WIDGET(window));
+        if (definition.focus) gtk_window_present(window);
+    } else {
+        gtk_widget_show(GTK_WIDGET(view));
+    }
+    *made = window;
+    return std::nullopt;
+}
