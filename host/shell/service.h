@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@
 namespace quillmere {
 
 class Shell;
+
+// Thrown while a service reads or runs a call; the call is answered with its text as the error.
+struct CallFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // One page call as a service takes it, after the page-call check.
 struct ServiceCall {
@@ -45,7 +51,7 @@ public:
     std::optional<std::string> setup(Shell& shell) { return setup_impl(shell); }
 
     // Runs one call on a task thread. An operation the service does not have is answered
-    // "Command <operation> not found".
+    // "Command <operation> not found"; a CallFailure thrown by the service is answered as its error.
     void handle(ServiceCall call);
 
 private:

@@ -112,6 +112,11 @@ public:
     Service* find_service(std::string_view name) const { return services_.find(name); }
     const ServiceStore& services() const { return services_; }
 
+protected:
+    // Finishes the queued tasks and joins the task pool. A platform's destructor calls it first, so
+    // that no task calls into a half-destroyed shell.
+    void stop_tasks();
+
 private:
     // Whether the web-view runtime is installed (asked once, while the shell is built).
     virtual bool find_webview_runtime_impl() = 0;

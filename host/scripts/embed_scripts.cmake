@@ -1,0 +1,15 @@
+# Writes the page scripts into a C++ source file as string constants.
+#   cmake -DOUTPUT=<file.cpp> -DSCRIPTS="<name>=<path>;..." -P embed_scripts.cmake
+set(source "// Generated from host/scripts/*.js; do not edit.\n#include \"scripts/page_scripts.h\"\n\nnamespace quillmere::page_script_sources {\n")
+foreach(entry IN LISTS SCRIPTS)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 path)
+  file(READ "${path}" text)
+  if(text MATCHES "\\)quillmere_js\"")
+    message(FATAL_ERROR "${path} holds the raw-string delimiter")
+  endif()
+  string(APPEND source "extern const std::string_view ${name} = R\"quillmere_js(${text})quillmere_js\";\n")
+endforeach()
+string(APPEND source "}  // namespace quillmere::page_script_sources\n")
+file(WRITE "${OUTPUT}" "${source}")

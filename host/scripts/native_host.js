@@ -1,0 +1,42 @@
+// The host bridge `nativeHost`: open and save dialogs and whole-file reads and writes.
+(function () {
+  'use strict';
+  const internals = window.__QUILLMERE_INTERNALS__;
+  if (!internals) return;
+
+  const MARKDOWN_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
+
+  // Every failure becomes an Error whose message is the host's error text.
+  async function call(operation, args, options) {
+    try {
+      return await internals.invoke(operation, args, options);
+    } catch (failure) {
+      throw failure instanceof Error ? failure : new Error(String(failure));
+    }
+  }
+
+  function pathOrNull(answer) {
+    return typeof answer === 'string' ? answer : null;
+  }
+
+  window.nativeHost = {
+    async pickOpenPath() {
+      return pathOrNull(await call('plugin:dialog|open', {
+        options: { multiple: false, filters: MARKDOWN_FILTERS },
+      }));
+    },
+    async readDocument(path) {
+      const bytes = await call('plugin:fs|read_text_file', { path });
+      return new TextDecoder('utf-8').decode(bytes);
+    },
+    async pickSavePath(defaultName) {
+      return pathOrNull(await call('plugin:dialog|save', {
+        options: { defaultPath: defaultName, filters: MARKDOWN_FILTERS },
+      }));
+    },
+    async writeDocument(path, text) {
+      const bytes = new TextEncoder().encode(text);
+      await call('plugin:fs|write_text_file', bytes, { headers: { path: encodeURIComponent(path) } });
+    },
+  };
+})();

@@ -1,0 +1,30 @@
+#include "text/z85.h"
+
+#include <string_view>
+
+namespace quillmere {
+namespace {
+
+constexpr std::string_view kAlphabet =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+
+}  // namespace
+
+std::string z85_encode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() % 4 != 0) return {};
+    std::string text;
+    text.reserve(bytes.size() / 4 * 5);
+    for (std::size_t at = 0; at < bytes.size(); at += 4) {
+        std::uint32_t value = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                              (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+        char group[5];
+        for (int i = 4; i >= 0; --i) {
+            group[i] = kAlphabet[value % 85];
+            value /= 85;
+        }
+        text.append(group, 5);
+    }
+    return text;
+}
+
+}  // namespace quillmere
