@@ -5,6 +5,21 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults, ORIGIN } = require('./harness');
 
+// One browser for the whole file; every case sets up its own text.
+let session;
+let page;
+test.before(async () => {
+  session = await openEditor();
+  page = session.page;
+});
+test.after(async () => {
+  try {
+    assert.deepEqual(pageFaults(session.errors), []);
+  } finally {
+    await session.close();
+  }
+});
+
 const CONVERSIONS = [
   ['headings', '<h1>Title</h1><h3> a <em>b</em> </h3><h6>x</h6>', '# Title\n\n### a *b*\n\n###### x'],
   ['paragraphs', '<p> one </p><p>two</p>', 'one\n\ntwo'],
@@ -70,34 +85,26 @@ const settle = (page) => page.evaluate(() => new Promise((resolve) => {
 }));
 
 test('converting HTML to Markdown', async (t) => {
-  const session = await openEditor();
-  const { page } = session;
-  try {
-    for (const [name, html, expected] of CONVERSIONS) {
-      await t.test(name, async () => {
-        assert.equal(await page.evaluate((h) => htmlToMarkdown(h), html), expected, html);
-      });
-    }
-
-    await t.test('hostile HTML runs and loads nothing while converted', async () => {
-      const requests = [];
-      page.on('request', (request) => requests.push(request.url()));
-      const results = await page.evaluate((fragments) => fragments.map((html) => htmlToMarkdown(html)), HOSTILE);
-      await settle(page);
-      assert.equal(await page.evaluate(() => window.pasteRan), undefined);
-      assert.deepEqual(requests.filter((url) => !url.includes('/settle-probe-')), []);
-      assert.deepEqual(results.slice(0, 3), ['![](https://evil.test/a.png)', '![](x)', '']);
+  for (const [name, html, expected] of CONVERSIONS) {
+    await t.test(name, async () => {
+      assert.equal(await page.evaluate((h) => htmlToMarkdown(h), html), expected, html);
     });
-
-    assert.deepEqual(pageFaults(session.errors), []);
-  } finally {
-    await session.close();
   }
+
+  await t.test('hostile HTML runs and loads nothing while converted', async () => {
+    const requests = [];
+    const record = (request) => requests.push(request.url());
+    page.on('request', record);
+    const results = await page.evaluate((fragments) => fragments.map((html) => htmlToMarkdown(html)), HOSTILE);
+    await settle(page);
+    page.off('request', record);
+    assert.equal(await page.evaluate(() => window.pasteRan), undefined);
+    assert.deepEqual(requests.filter((url) => !url.includes('/settle-probe-')), []);
+    assert.deepEqual(results.slice(0, 3), ['![](https://evil.test/a.png)', '![](x)', '']);
+  });
 });
 
-test('pasting into the text area', { timeout: 60000 }, async (t) => {
-  const session = await openEditor();
-  const { page } = session;
+test('pasting into the text area', async (t) => {
   await session.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ORIGIN });
   const setText = (text, start, end = start) => page.evaluate(([text, start, end]) => {
     editor.value = text;
@@ -124,64 +131,58 @@ test('pasting into the text area', { timeout: 60000 }, async (t) => {
     for (const [type, value] of Object.entries(types)) item[type] = new Blob([value], { type });
     await navigator.clipboard.write([new ClipboardItem(item)]);
   }, types);
-  try {
-    await t.test('HTML goes in as Markdown exactly at the selection, rendered, with no input event', async () => {
-      await setText('abXcd', 2, 3);
-      assert.equal(await syntheticPaste({ 'text/html': '<h1>T</h1>', 'text/plain': 'T' }), true);
-      const state = await after();
-      assert.deepEqual([state.text, state.selection, state.inputEvents], ['ab# Tcd', [5, 5], 0]);
-      assert.match(state.preview, /ab# Tcd/);
-    });
+  await t.test('HTML goes in as Markdown exactly at the selection, rendered, with no input event', async () => {
+    await setText('abXcd', 2, 3);
+    assert.equal(await syntheticPaste({ 'text/html': '<h1>T</h1>', 'text/plain': 'T' }), true);
+    const state = await after();
+    assert.deepEqual([state.text, state.selection, state.inputEvents], ['ab# Tcd', [5, 5], 0]);
+    assert.match(state.preview, /ab# Tcd/);
+  });
 
-    await t.test('HTML that converts to nothing deletes the selection; the plain text is not used', async () => {
-      await setText('keep DROP keep', 5, 9);
-      assert.equal(await syntheticPaste({ 'text/html': '<style>p {}</style>', 'text/plain': 'PLAIN' }), true);
-      assert.deepEqual((await after()).text, 'keep  keep');
-    });
+  await t.test('HTML that converts to nothing deletes the selection; the plain text is not used', async () => {
+    await setText('keep DROP keep', 5, 9);
+    assert.equal(await syntheticPaste({ 'text/html': '<style>p {}</style>', 'text/plain': 'PLAIN' }), true);
+    assert.deepEqual((await after()).text, 'keep  keep');
+  });
 
-    await t.test('a paste without HTML is left to the text area', async () => {
-      await setText('abc', 1);
-      assert.equal(await syntheticPaste({ 'text/plain': 'PLAIN' }), false);
-      assert.equal((await after()).text, 'abc');
-    });
+  await t.test('a paste without HTML is left to the text area', async () => {
+    await setText('abc', 1);
+    assert.equal(await syntheticPaste({ 'text/plain': 'PLAIN' }), false);
+    assert.equal((await after()).text, 'abc');
+  });
 
-    await t.test('a real paste of HTML through the clipboard; Undo does not take it back', async () => {
-      await toClipboard({ 'text/html': '<ul><li><b>one</b></li><li>two</li></ul>', 'text/plain': 'one two' });
-      await setText('start:', 6);
-      await page.keyboard.press('Control+v');
-      let state = await after();
-      assert.deepEqual([state.text, state.selection, state.inputEvents], ['start:- **one**\n- two', [21, 21], 0]);
-      assert.match(state.preview, /<strong>one<\/strong>/);
-      await page.keyboard.press('Control+z');
-      state = await after();
-      assert.equal(state.text, 'start:- **one**\n- two');
-    });
+  await t.test('a real paste of HTML through the clipboard; Undo does not take it back', async () => {
+    await toClipboard({ 'text/html': '<ul><li><b>one</b></li><li>two</li></ul>', 'text/plain': 'one two' });
+    await setText('start:', 6);
+    await page.keyboard.press('Control+v');
+    let state = await after();
+    assert.deepEqual([state.text, state.selection, state.inputEvents], ['start:- **one**\n- two', [21, 21], 0]);
+    assert.match(state.preview, /<strong>one<\/strong>/);
+    await page.keyboard.press('Control+z');
+    state = await after();
+    assert.equal(state.text, 'start:- **one**\n- two');
+  });
 
-    await t.test('a real paste of plain text is the text area\'s own, undoable and rendered', async () => {
-      await toClipboard({ 'text/plain': 'plain *text*' });
-      await setText('x', 1);
-      await page.keyboard.press('Control+v');
-      const state = await after();
-      assert.deepEqual([state.text, state.inputEvents], ['xplain *text*', 1]);
-      assert.match(state.preview, /<em>text<\/em>/);
-      await page.keyboard.press('Control+z');
-      assert.equal((await after()).text, 'x');
-    });
+  await t.test('a real paste of plain text is the text area\'s own, undoable and rendered', async () => {
+    await toClipboard({ 'text/plain': 'plain *text*' });
+    await setText('x', 1);
+    await page.keyboard.press('Control+v');
+    const state = await after();
+    assert.deepEqual([state.text, state.inputEvents], ['xplain *text*', 1]);
+    assert.match(state.preview, /<em>text<\/em>/);
+    await page.keyboard.press('Control+z');
+    assert.equal((await after()).text, 'x');
+  });
 
-    await t.test('a hostile paste runs nothing, in the conversion or in the preview', async () => {
-      await toClipboard({ 'text/html': HOSTILE.join('') + '<a href="javascript:window.pasteRan=99">go</a>',
-        'text/plain': 'x' });
-      await setText('', 0);
-      await page.keyboard.press('Control+v');
-      await settle(page);
-      await page.click('#preview a');
-      await settle(page);
-      assert.equal(await page.evaluate(() => window.pasteRan), undefined);
-      assert.match((await after()).text, /\[go\]\(javascript:window\.pasteRan=99\)$/);
-    });
-
-    assert.deepEqual(pageFaults(session.errors), []);
-  } finally {
-    await session.close();
-  }
+  await t.test('a hostile paste runs nothing, in the conversion or in the preview', async () => {
+    await toClipboard({ 'text/html': HOSTILE.join('') + '<a href="javascript:window.pasteRan=99">go</a>',
+      'text/plain': 'x' });
+    await setText('', 0);
+    await page.keyboard.press('Control+v');
+    await settle(page);
+    await page.click('#preview a');
+    await settle(page);
+    assert.equal(await page.evaluate(() => window.pasteRan), undefined);
+    assert.match((await after()).text, /\[go\]\(javascript:window\.pasteRan=99\)$/);
+  });
 });

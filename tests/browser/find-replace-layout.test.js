@@ -1,0 +1,72 @@
+'use strict';
+// Find highlights in the layer behind the text area lie under the characters they mark: with the
+// text area's scroll bar shown, scrolled to the middle and to the end, and after the window narrows.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { chromium } = require('playwright-core');
+const { routeSite, PAGE_URL } = require('./harness');
+
+// The harness hides scroll bars; this group shows them, since the text area's scroll bar narrows its
+// lines and the layer must wrap at the same width.
+test('highlights lie under their text, with scroll bars shown, when scrolled and resized', async (t) => {
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu'],
+    ignoreDefaultArgs: ['--hide-scrollbars'],
+    timeout: 30000,
+  });
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    context.setDefaultTimeout(10000);
+    await routeSite(context);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(PAGE_URL, { waitUntil: 'load', timeout: 15000 });
+    // Long unbroken runs wrap at a character, so a few pixels of width move every later character.
+    const line = (i) => `Line ${i} needle ${'x'.repeat(40 + i)} needle ${'y'.repeat(300)} needle`;
+    await page.evaluate((text) => { editor.value = text; render(); },
+      Array.from({ length: 120 }, (_, i) => line(i)).join('\n') + '\n');
+    await page.keyboard.press('Control+f');
+    await page.keyboard.type('needle');
+
+    // For every highlight in view, the text area's character under its middle lies inside its match.
+    const misplaced = () => page.evaluate(() => {
+      const view = editor.getBoundingClientRect();
+      const wrong = [];
+      document.querySelectorAll('#editor-mirror mark').forEach((mark, i) => {
+        const box = mark.getBoundingClientRect();
+        if (box.top < view.top + 10 || box.bottom > view.bottom - 10) return;
+        const at = document.caretPositionFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        const { start, end } = findState.matches[i];
+        if (!at || at.offsetNode !== editor || at.offset < start || at.offset > end) {
+          wrong.push({ match: [start, end], found: at && at.offset });
+        }
+      });
+      return { wrong, mirrorTop: document.getElementById('editor-mirror').scrollTop, editorTop: editor.scrollTop };
+    });
+    const scrolledTo = (where) => page.evaluate((where) => {
+      editor.scrollTop = where === 'end' ? editor.scrollHeight : editor.scrollHeight / 2;
+    }, where);
+    const synced = () => page.waitForFunction(
+      () => document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 5000 });
+
+    for (const [name, act] of [
+      ['at the top', async () => {}],
+      ['scrolled to the middle', () => scrolledTo('middle')],
+      ['scrolled to the end of a text ending in a line feed', () => scrolledTo('end')],
+      ['after the window narrows', () => page.setViewportSize({ width: 900, height: 700 })],
+    ]) {
+      await t.test(name, async () => {
+        await act();
+        await synced();
+        const result = await misplaced();
+        assert.deepEqual(result.wrong, [], JSON.stringify(result));
+      });
+    }
+    await page.screenshot({ path: '/tmp/quillmere-find-bar.png' });
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
