@@ -4,9 +4,9 @@ const RENDER_FAILURE_HTML =
   '<p style="color:#c00;padding:1rem">\u26A0\uFE0F Markdown parser failed to load. Please reinstall the app.</p>';
 
 // Elements removed with everything inside them: scripts (also inside SVG), nested documents, the SVG
-// animations that can write an address into their parent, and the two elements that act on the page
-// without a click once inserted (a base address redirects the page's own requests, a refresh navigates
-// the window away).
+// animations that can write an address into their parent, and base elements, which act on the page
+// without a click once inserted: a base address redirects the page's own requests. Meta elements with
+// http-equiv go for the same reason (a refresh navigates the window away and loses every tab).
 const REMOVED_DOCUMENT_ELEMENTS = new Set(['script', 'iframe', 'frame', 'object', 'embed', 'animate', 'set', 'base']);
 const ADDRESS_ATTRIBUTES = new Set(['href', 'xlink:href', 'src', 'action', 'formaction']);
 
@@ -40,7 +40,7 @@ function allDocumentElements(root) {
   for (const element of root.querySelectorAll('*')) {
     found.push(element);
     if (domLocalName.call(element) === 'template' && domNamespace.call(element) === HTML_NAMESPACE) {
-      found.push(...allDocumentElements(domTemplateContent.call(element)));
+      for (const inner of allDocumentElements(domTemplateContent.call(element))) found.push(inner);
     }
   }
   return found;
