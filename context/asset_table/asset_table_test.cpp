@@ -62,12 +62,15 @@ TEST(AssetTable, PageCarriesTheLibraryAndThePageScriptInline) {
     ASSERT_FALSE(library.empty());
 
     std::vector<std::string> scripts;
-    for (std::size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) {
+    // As the HTML parser does: a script element's text runs to the first "</script".
+    for (std::size_t at = page.find("<script"); at != std::string::npos;) {
         const std::size_t open_end = page.find('>', at);
+        const std::size_t close = page.find("</script", open_end);
+        ASSERT_NE(close, std::string::npos);
         const std::string tag = page.substr(at, open_end - at + 1);
-        if (tag.find(" src=") != std::string::npos) continue;  // linked library, not inline
-        const std::size_t close = page.find("</script>", open_end);
-        scripts.push_back(page.substr(open_end + 1, close - open_end - 1));
+        if (tag.find(" src=") == std::string::npos)  // linked library, not inline
+            scripts.push_back(page.substr(open_end + 1, close - open_end - 1));
+        at = page.find("<script", close);
     }
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_TRUE(scripts[0] == "\n" + library + "\n") << "first inline script is not the library";
