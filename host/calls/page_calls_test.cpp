@@ -1,1 +1,428 @@
+// Page calls through the windowless shell: the check in its order, the services behind it, and the
+// channel that carries calls and answers as requests of the own scheme.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "calls/channel.h"
+#include "services/dialog_service.h"
+#include "services/file_system_service.h"
+#include "services/shell_service.h"
+#include "shell/own_origin.h"
+#include "shell/testing/fake_shell.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// An answer as one comparable text: "json:<value>", "bytes:<bytes>" or "error:<message>".
+struct AnswerText {
+    std::string operator()(const json& value) const { return "json:" + value.dump(); }
+    std::string operator()(const std::vector<std::uint8_t>& bytes) const {
+        return "bytes:" + std::string(bytes.begin(), bytes.end());
+    }
+    std::string operator()(const CallError& error) const { return "error:" + error.message; }
+};
+
+// A shell built from the real context, with the program's folders in a fresh folder of its own.
+class PageCalls : public testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::temp_directory_path() / ("quillmere-calls-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        setenv("HOME", home_.c_str(), 1);
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            unsetenv(variable);
+        ShellBuilder builder;
+        builder.register_service(make_dialog_service());
+        builder.register_service(make_file_system_service());
+        builder.register_service(make_shell_service());
+        ASSERT_EQ(shell_.build(std::move(builder), build_application_context(make_asset_table())), std::nullopt);
+        data_ = shell_.app_folders()->data;
+        local_data_ = shell_.app_folders()->local_data;
+        outside_ = home_ / "Documents";
+        fs::create_directories(outside_);
+    }
+
+    void TearDown() override { fs::remove_all(home_); }
+
+    PageCall call_of(std::string operation, const json& arguments = json::object()) const {
+        PageCall call;
+        call.operation = std::move(operation);
+        call.key = shell_.page_call_key();
+        call.window_label = "main";
+        call.page_address = std::string(kOwnOrigin) + "/index.html";
+        const std::string body = arguments.dump();
+        call.body.assign(body.begin(), body.end());
+        return call;
+    }
+
+    PageCall write_of(const fs::path& path, std::string_view bytes) const {
+        PageCall call = call_of("plugin:fs|write_text_file");
+        call.raw_body = true;
+        call.headers["path"] = percent_encode(path.string());
+        call.body.assign(bytes.begin(), bytes.end());
+        return call;
+    }
+
+    // Delivers the call and pumps the main loop until it is answered (bounded).
+    std::string answer_of(PageCall call) {
+        auto answer = std::make_shared<std::optional<std::string>>();
+        auto lock = std::make_shared<std::mutex>();
+        shell_.deliver_page_call(std::move(call), [answer, lock](CallAnswer value) {
+            std::lock_guard guard(*lock);
+            *answer = std::visit(AnswerText{}, value);
+        });
+        const bool answered = shell_.pump_until([&] {
+            std::lock_guard guard(*lock);
+            return answer->has_value();
+        });
+        std::lock_guard guard(*lock);
+        return answered ? **answer : "<no answer>";
+    }
+
+    std::string read_of(const fs::path& path) { return answer_of(call_of("plugin:fs|read_text_file", {{"path", path}})); }
+    std::string write(const fs::path& path, std::string_view bytes) { return answer_of(write_of(path, bytes)); }
+
+    // Picks `path` in the open dialog.
+    std::string pick(const fs::path& path) {
+        shell_.reply_to_next_dialog(path.string());
+        return answer_of(call_of("plugin:dialog|open", {{"options", {{"multiple", false}}}}));
+    }
+
+    FakeShell shell_;
+    fs::path home_, data_, local_data_, outside_;
+};
+
+struct CheckCase {
+    std::string what;
+    std::function<void(PageCall&)> change;
+    std::string operation;
+    json arguments;
+    std::string answer;
+};
+
+TEST_F(PageCalls, TheCheckRefusesInItsOrder) {
+    write_file(data_ / "notes.md", "kept");
+    const auto none = [](PageCall&) {};
+    const CheckCase cases[] = {
+        {"remote page", [](PageCall& c) { c.page_address = "https://example.com/"; }, "plugin:fs|read_text_file",
+         {{"path", (data_ / "notes.md").string()}}, "error:Command plugin:fs|read_text_file not allowed by ACL"},
+        {"look-alike origin", [](PageCall& c) { c.page_address = std::string(kOwnOrigin) + ".example.com/"; },
+         "plugin:app|name", json::object(), "error:Command plugin:app|name not allowed by ACL"},
+        {"another window", [](PageCall& c) { c.window_label = "print"; }, "plugin:dialog|message",
+         {{"message", "hi"}}, "error:Command plugin:dialog|message not allowed by ACL"},
+        {"not granted", none, "plugin:fs|remove", {{"path", "/tmp/x"}}, "error:Command plugin:fs|remove not allowed by ACL"},
+        {"not granted", none, "plugin:shell|execute", json::object(), "error:Command plugin:shell|execute not allowed by ACL"},
+        {"not granted", none, "plugin:window|set_title", json::object(), "error:Command plugin:window|set_title not allowed by ACL"},
+        {"no plugin form", none, "read_text_file", json::object(), "error:Command read_text_file not allowed by ACL"},
+        {"granted, no such operation", none, "plugin:fs|exists", json::object(), "error:Command exists not found"},
+        {"granted, no such service", none, "plugin:tray|new", json::object(), "error:Command plugin:tray|new not found"},
+        {"granted, core query", none, "plugin:app|bundle_type", json::object(), "error:Command bundle_type not found"},
+        {"app name", none, "plugin:app|name", json::object(), "json:\"Quillmere\""},
+        {"app version", none, "plugin:app|version", json::object(), "json:\"1.0.0\""},
+        {"app identifier", none, "plugin:app|identifier", json::object(), "json:\"com.quorvane.quillmere\""},
+        {"missing argument", none, "plugin:fs|read_text_file", json::object(),
+         "error:command read_text_file missing required key path"},
+        {"missing argument", none, "plugin:dialog|message", json::object(),
+         "error:command message missing required key message"},
+        {"malformed argument", none, "plugin:fs|read_text_file", {{"path", 5}},
+         "error:invalid args `path` for command `read_text_file`: invalid type: integer `5`, expected a string"},
+        {"malformed argument", none, "plugin:shell|open", {{"path", nullptr}},
+         "error:invalid args `path` for command `open`: invalid type: null, expected a string"},
+        {"malformed options", none, "plugin:dialog|open", {{"options", {{"filters", "md"}}}},
+         "error:invalid args `options` for command `open`: `filters`: invalid type: string \"md\", expected a sequence"},
+        {"malformed options", none, "plugin:dialog|save", {{"options", true}},
+         "error:invalid args `options` for command `save`: invalid type: boolean `true`, expected a map"},
+        {"forbidden path", none, "plugin:fs|read_text_file", {{"path", "/etc/hostname"}}, "error:forbidden path: /etc/hostname"},
+        {"own data folder", none, "plugin:fs|read_text_file", {{"path", (data_ / "notes.md").string()}}, "bytes:kept"},
+    };
+    for (const auto& [what, change, operation, arguments, expected] : cases) {
+        PageCall call = call_of(operation, arguments);
+        change(call);
+        EXPECT_EQ(answer_of(std::move(call)), expected) << what << ": " << operation << " " << arguments.dump();
+    }
+}
+
+TEST_F(PageCalls, AWrongKeyIsNeverAnsweredAndRunsNothing) {
+    const fs::path target = data_ / "written.md";
+    for (const std::string& key : {std::string(), std::string("0123456789abcdefghij"), shell_.page_call_key() + "x"}) {
+        PageCall call = write_of(target, "text");
+        call.key = key;
+        bool answered = false;
+        shell_.deliver_page_call(std::move(call), [&](CallAnswer) { answered = true; });
+        shell_.run_pending();
+        EXPECT_FALSE(answered) << "key \"" << key << "\"";
+        EXPECT_FALSE(fs::exists(target)) << "key \"" << key << "\"";
+    }
+    ASSERT_EQ(shell_.page_call_key().size(), 20u);
+    EXPECT_EQ(shell_.page_call_key().find_first_not_of(
+                  "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#"),
+              std::string::npos);
+}
+
+TEST_F(PageCalls, PathsOutsideTheScopeAreRefusedUnlessPicked) {
+    const fs::path document = outside_ / "draft.md";
+    write_file(document, "# Draft\n");
+    write_file(home_ / "secret.md", "secret");
+    write_file(local_data_ / "EBWebView" / "localstorage" / "store.md", "storage");
+
+    EXPECT_EQ(read_of(document), "error:forbidden path: " + document.string());
+    EXPECT_EQ(write(document, "x"), "error:forbidden path: " + document.string());
+    // ".." that climbs out of an allowed folder is judged where it leads.
+    const fs::path climbing = data_ / ".." / ".." / ".." / "secret.md";
+    EXPECT_EQ(read_of(climbing), "error:forbidden path: " + climbing.string());
+    // The web view's own data is denied, even when the user picks a file there.
+    const fs::path storage = local_data_ / "EBWebView" / "localstorage" / "store.md";
+    EXPECT_EQ(read_of(storage), "error:forbidden path: " + storage.string());
+    EXPECT_EQ(pick(storage), "json:" + json(storage.string()).dump());
+    EXPECT_EQ(read_of(storage), "error:forbidden path: " + storage.string());
+
+    EXPECT_EQ(pick(document), "json:" + json(document.string()).dump());
+    EXPECT_EQ(read_of(document), "bytes:# Draft\n");
+    EXPECT_EQ(write(document, "# Draft\nmore\n"), "json:null");
+    EXPECT_EQ(read_file(document), "# Draft\nmore\n");
+    // A grant is the picked file alone: a file beside it stays refused.
+    write_file(outside_ / "other.md", "other");
+    EXPECT_EQ(read_of(outside_ / "other.md"), "error:forbidden path: " + (outside_ / "other.md").string());
+}
+
+TEST_F(PageCalls, ACancelledDialogAnswersNullAndGrantsNothing) {
+    const fs::path document = outside_ / "draft.md";
+    write_file(document, "text");
+    EXPECT_EQ(answer_of(call_of("plugin:dialog|open", {{"options", json::object()}})), "json:null");
+    EXPECT_EQ(answer_of(call_of("plugin:dialog|save", {{"options", json::object()}})), "json:null");
+    EXPECT_EQ(read_of(document), "error:forbidden path: " + document.string());
+}
+
+TEST_F(PageCalls, DialogsShowTheirOptions) {
+    const json filters = json::array({{{"name", "Markdown"}, {"extensions", {"md", "markdown", "txt"}}}});
+    shell_.reply_to_next_dialog(std::nullopt);
+    answer_of(call_of("plugin:dialog|open", {{"options", {{"multiple", false}, {"filters", filters}}}}));
+    shell_.reply_to_next_dialog(std::nullopt);
+    answer_of(call_of("plugin:dialog|save", {{"options", {{"defaultPath", "untitled.md"}, {"filters", filters}}}}));
+    shell_.reply_to_next_dialog(std::nullopt);
+    answer_of(call_of("plugin:dialog|save", {{"options", {{"defaultPath", "/home/a/notes/plan.md"}}}}));
+
+    ASSERT_EQ(shell_.open_dialogs().size(), 1u);
+    const OpenDialog open = shell_.open_dialogs()[0];
+    ASSERT_EQ(open.filters.size(), 1u);
+    EXPECT_EQ(open.filters[0].name, "Markdown");
+    EXPECT_EQ(open.filters[0].extensions, (std::vector<std::string>{"md", "markdown", "txt"}));
+    ASSERT_EQ(shell_.save_dialogs().size(), 2u);
+    const SaveDialog save = shell_.save_dialogs()[0];
+    EXPECT_EQ(save.file_name, "untitled.md");
+    EXPECT_EQ(save.default_extension, "md");
+    EXPECT_EQ(save.filters.size(), 1u);
+    EXPECT_EQ(shell_.save_dialogs()[1].file_name, "plan.md");
+    EXPECT_EQ(shell_.save_dialogs()[1].default_extension, "");
+}
+
+TEST_F(PageCalls, WritingAChosenPathCreatesAndReplacesExactly) {
+    const fs::path chosen = outside_ / "new.md";
+    shell_.reply_to_next_dialog(chosen.string());
+    ASSERT_EQ(answer_of(call_of("plugin:dialog|save", {{"options", {{"defaultPath", "untitled.md"}}}})),
+              "json:" + json(chosen.string()).dump());
+    const std::string text = "caf\xC3\xA9\r\nline two\n\xF0\x9F\x98\x80";
+    EXPECT_EQ(write(chosen, text), "json:null");
+    EXPECT_EQ(read_file(chosen), text);
+    EXPECT_EQ(write(chosen, "short"), "json:null");
+    EXPECT_EQ(read_file(chosen), "short");
+    EXPECT_EQ(write(chosen, ""), "json:null");
+    EXPECT_EQ(fs::file_size(chosen), 0u);
+}
+
+TEST_F(PageCalls, FileErrorsCarryThePathAndTheSystemError) {
+    const fs::path document = outside_ / "gone.md";
+    write_file(document, "soon gone");
+    pick(document);
+    fs::remove(document);
+    EXPECT_EQ(read_of(document), "error:failed to open file at path: " + document.string() +
+                                     " with error: No such file or directory (os error 2)");
+    // A picked folder path cannot be read as a file.
+    const fs::path folder = outside_ / "folder.md";
+    fs::create_directories(folder);
+    pick(folder);
+    EXPECT_EQ(read_of(folder), "error:failed to read file as text at path: " + folder.string() +
+                                   " with error: Is a directory (os error 21)");
+    EXPECT_EQ(write(folder, "x"), "error:failed to open file at path: " + folder.string() +
+                                      " with error: Is a directory (os error 21)");
+}
+
+TEST_F(PageCalls, MalformedWriteRequests) {
+    const fs::path target = data_ / "target.md";
+    fs::create_directories(data_);
+    PageCall no_path = write_of(target, "x");
+    no_path.headers.erase("path");
+    EXPECT_EQ(answer_of(no_path), "error:missing file path");
+
+    PageCall bad_utf8 = write_of(target, "x");
+    bad_utf8.headers["path"] = percent_encode(data_.string()) + "%2F%FF.md";
+    EXPECT_EQ(answer_of(bad_utf8), "error:path is not a valid UTF-8");
+
+    PageCall object_body = call_of("plugin:fs|write_text_file", {{"text", "x"}});
+    object_body.headers["path"] = percent_encode(target.string());
+    EXPECT_EQ(answer_of(object_body), "error:unexpected invoke body");
+
+    PageCall array_body = call_of("plugin:fs|write_text_file", json::array({104, 105}));
+    array_body.headers["path"] = percent_encode(target.string());
+    EXPECT_EQ(answer_of(array_body), "json:null");
+    EXPECT_EQ(read_file(target), "hi");
+
+    PageCall out_of_range = call_of("plugin:fs|write_text_file", json::array({104, 256}));
+    out_of_range.headers["path"] = percent_encode(target.string());
+    EXPECT_EQ(answer_of(out_of_range), "error:unexpected invoke body");
+}
+
+TEST_F(PageCalls, TheOptionsHeaderIsReadOnlyWhenPrintable) {
+    const fs::path target = data_ / "log.md";
+    write_file(target, "one\n");
+    PageCall append = write_of(target, "two\n");
+    append.headers["options"] = R"({"append":true})";
+    EXPECT_EQ(answer_of(append), "json:null");
+    EXPECT_EQ(read_file(target), "one\ntwo\n");
+
+    PageCall unreadable = write_of(target, "three\n");
+    unreadable.headers["options"] = "{\"append\":true, \"note\":\"\xC3\xA9\"}";
+    EXPECT_EQ(answer_of(unreadable), "json:null");
+    EXPECT_EQ(read_file(target), "three\n");
+
+    PageCall create_new = write_of(target, "four\n");
+    create_new.headers["options"] = "{\t\"createNew\": true}";
+    EXPECT_EQ(answer_of(create_new),
+              "error:failed to open file at path: " + target.string() + " with error: File exists (os error 17)");
+    EXPECT_EQ(read_file(target), "three\n");
+
+    PageCall malformed = write_of(target, "five\n");
+    malformed.headers["options"] = R"({"append":"yes"})";
+    EXPECT_EQ(answer_of(malformed), "error:invalid args `options` for command `write_text_file`: `append`: invalid "
+                                    "type: string \"yes\", expected a boolean");
+}
+
+TEST_F(PageCalls, MessageBoxesAnswerWhenClosed) {
+    auto answered = std::make_shared<int>(0);
+    for (const char* text : {"42", "second"}) {
+        shell_.deliver_page_call(call_of("plugin:dialog|message", {{"message", text}}),
+                                 [answered](CallAnswer) { ++*answered; });
+    }
+    ASSERT_TRUE(shell_.pump_until([&] { return shell_.message_boxes().size() == 2; }));
+    EXPECT_EQ(*answered, 0);
+    EXPECT_EQ(shell_.message_boxes()[0].title, "Quillmere");
+    EXPECT_EQ(shell_.message_boxes()[0].text, "42");
+    EXPECT_EQ(shell_.message_boxes()[0].kind, MessageKind::Info);
+    EXPECT_EQ(shell_.message_boxes()[1].text, "second");
+    shell_.close_message_box();
+    ASSERT_TRUE(shell_.pump_until([&] { return *answered == 1; }));
+    shell_.close_message_box();
+    ASSERT_TRUE(shell_.pump_until([&] { return *answered == 2; }));
+
+    shell_.deliver_page_call(call_of("plugin:dialog|message", {{"message", "careful"}, {"title", "Note"}, {"kind", "warning"}}),
+                             [](CallAnswer) {});
+    ASSERT_TRUE(shell_.pump_until([&] { return shell_.message_boxes().size() == 3; }));
+    EXPECT_EQ(shell_.message_boxes()[2].title, "Note");
+    EXPECT_EQ(shell_.message_boxes()[2].kind, MessageKind::Warning);
+}
+
+TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
+    const std::string refusal =
+        "error:Scoped command argument at position 0 was found, but failed regex validation "
+        R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+    const std::pair<std::string, bool> cases[] = {
+        {"https://example.com/page", true}, {"http://example.com", true}, {"mailto:someone@example.com", true},
+        {"tel:0123456", true},          {"mailto:-someone@example.com", false}, {"mailto:", false},
+        {"ftp://example.com/file", false}, {"https://", false},               {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+    };
+    std::vector<std::string> expected_opened;
+    for (const auto& [address, opens] : cases) {
+        EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", address}})), opens ? "json:null" : refusal) << address;
+        if (opens) expected_opened.push_back(address);
+    }
+    EXPECT_EQ(shell_.opened_addresses(), expected_opened);
+
+    shell_.fail_default_handler("no handler for this address");
+    EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", "https://example.com"}})),
+              "error:no handler for this address");
+}
+
+// The same calls as requests of the own scheme, as the web view delivers them.
+TEST_F(PageCalls, TheChannelCarriesCallsAndAnswersAsRequests) {
+    write_file(data_ / "notes.md", "notes");
+    const auto request_for = [&](const std::string& operation, std::string body, std::string content_type) {
+        SchemeRequest request;
+        request.address = std::string(kOwnOrigin) + "/ipc/" + percent_encode(operation);
+        request.method = "POST";
+        request.headers = {{"content-type", content_type}, {"quillmere-invoke-key", shell_.page_call_key()}};
+        request.body.assign(body.begin(), body.end());
+        request.window_label = "main";
+        request.page_address = std::string(kOwnOrigin) + "/index.html";
+        return request;
+    };
+    struct Case {
+        SchemeRequest request;
+        int status;
+        std::string content_type, body;
+    } cases[] = {
+        {request_for("plugin:fs|read_text_file", json{{"path", (data_ / "notes.md").string()}}.dump(), "application/json"),
+         200, "application/octet-stream", "notes"},
+        {request_for("plugin:app|name", "{}", "application/json"), 200, "application/json", "\"Quillmere\""},
+        {request_for("plugin:fs|read_text_file", "{}", "application/json"), 400, "text/plain; charset=utf-8",
+         "command read_text_file missing required key path"},
+        {request_for("plugin:fs|read_text_file", "not json", "application/json"), 400, "text/plain; charset=utf-8",
+         "command read_text_file missing required key path"},
+    };
+    SchemeRequest get = request_for("plugin:app|name", "{}", "application/json");
+    get.method = "GET";  // not a page call: the page is served
+    for (auto& [request, status, content_type, body] : cases) {
+        auto response = std::make_shared<std::optional<SchemeResponse>>();
+        shell_.handle_request(request, [response](SchemeResponse answer) { *response = std::move(answer); });
+        ASSERT_TRUE(shell_.pump_until([&] { return response->has_value(); })) << request.address;
+        EXPECT_EQ((*response)->status, status) << request.address;
+        EXPECT_EQ(std::string((*response)->body.begin(), (*response)->body.end()), body) << request.address;
+        bool typed = false;
+        for (const auto& [name, value] : (*response)->headers) typed |= name == "Content-Type" && value == content_type;
+        EXPECT_TRUE(typed) << request.address << " should be " << content_type;
+    }
+    auto page = std::make_shared<std::optional<SchemeResponse>>();
+    shell_.handle_request(get, [page](SchemeResponse answer) { *page = std::move(answer); });
+    ASSERT_TRUE(shell_.pump_until([&] { return page->has_value(); }));
+    EXPECT_EQ((*page)->status, 200);
+    EXPECT_GT((*page)->body.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace quillmere

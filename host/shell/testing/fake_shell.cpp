@@ -37,7 +37,9 @@ std::optional<std::string> FakeShell::create_window_impl(const WindowDefinition&
 void FakeShell::show_missing_runtime_message_impl() { record("missing-runtime message"); }
 
 int FakeShell::run_event_loop_impl() {
-    record("event loop ran");
+    std::string names;
+    for (const std::string& name : services().names()) names += (names.empty() ? "" : ",") + name;
+    record("event loop ran with services " + names);
     return settings_.exit_status;
 }
 
@@ -47,6 +49,21 @@ void FakeShell::run_on_main_loop_impl(std::function<void()> task) {
         main_loop_.push_back(std::move(task));
     }
     task_queued_.notify_all();
+}
+
+int FakeShell::run_pending() {
+    int ran = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard guard(lock_);
+            if (main_loop_.empty()) return ran;
+            task = std::move(main_loop_.front());
+            main_loop_.pop_front();
+        }
+        task();
+        ++ran;
+    }
 }
 
 bool FakeShell::pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {

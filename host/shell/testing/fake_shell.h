@@ -28,7 +28,8 @@ public:
     explicit FakeShell(FakeShellSettings settings = {});
     ~FakeShell() override;
 
-    // What the host asked of the platform, in order ("event loop created", "window main", ...).
+    // What the host asked of the platform, in order ("runtime check", "event loop created",
+    // "window main", "event loop ran" with the service store's names, ...).
     std::vector<std::string> events() const;
 
     // Replies of the next dialogs; a dialog with no scripted reply is cancelled.
@@ -42,6 +43,8 @@ public:
     std::vector<std::string> opened_addresses() const;
     void fail_default_handler(std::optional<std::string> error);
 
+    // Runs the main-loop tasks queued so far, and those they queue; answers how many ran.
+    int run_pending();
     // Runs main-loop tasks until `done` holds; false when it does not within the time limit.
     bool pump_until(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
