@@ -22,6 +22,7 @@ const recentFiles = {
     });
   },
 
+  // One request in a transaction of its own.
   request(db, mode, makeRequest) {
     return new Promise((resolve, reject) => {
       const request = makeRequest(db.transaction(this.STORE, mode).objectStore(this.STORE));
