@@ -29,9 +29,12 @@ std::optional<FoundAsset> find_asset(const AssetTable& assets, const std::string
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> as_utf8_text(const std::vector<std::uint8_t>& bytes) {
-    const std::string text = utf8_lossy({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-    return {text.begin(), text.end()};
+// The bytes as UTF-8 text; well-formed bytes stay as they are.
+void make_utf8_text(std::vector<std::uint8_t>& bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (is_valid_utf8(view)) return;
+    const std::string text = utf8_lossy(view);
+    bytes.assign(text.begin(), text.end());
 }
 
 }  // namespace
@@ -75,7 +78,7 @@ SchemeResponse serve_page_request(const AssetTable& assets, std::string_view add
         response.body.assign(text.begin(), text.end());
         return response;
     }
-    if (found->key.ends_with(".html")) found->bytes = as_utf8_text(found->bytes);
+    if (found->key.ends_with(".html")) make_utf8_text(found->bytes);
     response.headers.emplace_back("Content-Type", std::string(content_type_for(requested_path, found->bytes)));
     response.body = std::move(found->bytes);
     return response;

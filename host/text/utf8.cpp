@@ -37,10 +37,16 @@ int sequence_length(std::string_view bytes, std::size_t at) {
     return length;
 }
 
+// The end of the run of ASCII bytes that starts at `at`.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t at) {
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
+    for (std::size_t at = ascii_run_end(bytes, 0); at < bytes.size(); at = ascii_run_end(bytes, at)) {
         const int length = sequence_length(bytes, at);
         if (length < 0) return false;
         at += length;
@@ -52,6 +58,10 @@ std::string utf8_lossy(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t ascii_end = ascii_run_end(bytes, at);
+        text.append(bytes.substr(at, ascii_end - at));
+        at = ascii_end;
+        if (at == bytes.size()) break;
         const int length = sequence_length(bytes, at);
         if (length > 0) {
             text.append(bytes.substr(at, length));
