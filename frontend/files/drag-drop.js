@@ -44,12 +44,14 @@ function initDragDrop() {
     return range;
   }
 
-  // The text area cannot say which offset lies under a point, so the mirror, which wraps its text
-  // exactly like the text area, is filled with the text and hit-tested instead. All of it happens
-  // within one event, so the borrowed mirror is never painted and its own content comes back.
+  // The text area cannot say which offset lies under a point, so the mirror, laid out like the text
+  // area, is filled with the text and hit-tested instead. All of it happens within one event, so the
+  // borrowed mirror is never painted and its own content comes back.
   function getPosFromPoint(x, y) {
     const mirrorMarkup = mirror.innerHTML;
-    mirror.textContent = editor.value;
+    // A final line break gives the text area an empty last line but a block none; without the
+    // extra one the mirror would be a line short, and scrolled to the end it would measure a line off.
+    mirror.textContent = editor.value + '\n';
     mirror.scrollTop = editor.scrollTop;
     mirror.style.zIndex = '20';
     mirror.style.pointerEvents = 'auto';
@@ -62,7 +64,7 @@ function initDragDrop() {
         const upToPoint = document.createRange();
         upToPoint.setStart(text, 0);
         upToPoint.setEnd(range.startContainer, range.startOffset);
-        position = upToPoint.toString().length;
+        position = Math.min(upToPoint.toString().length, editor.value.length);
       }
     } catch (error) {
       // No measurement: the selection start stands.
