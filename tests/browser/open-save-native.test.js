@@ -196,6 +196,23 @@ test('with the host bridge', async (t) => {
     assert.equal(await statusName(page), 'kept.md');
   });
 
+  await t.test('a written file counts as saved even when local storage refuses the name', async () => {
+    await page.click('#btn-new');
+    await page.evaluate(() => {
+      window.realSetItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = () => { throw new DOMException('Storage is disabled.', 'SecurityError'); };
+    });
+    await steerHost(page, { saveAnswer: '/home/ana/written.md' });
+    dialogs.length = 0;
+    await page.click('#btn-save');
+    await afterCalls(page, 2);
+    await page.evaluate(() => { Storage.prototype.setItem = window.realSetItem; });
+    assert.deepEqual(dialogs, []);
+    assert.equal(await activeTabName(page), 'written.md');
+    const records = await tabRecords(page);
+    assert.deepEqual(records[records.length - 1], { filename: 'written.md', nativeFilePath: '/home/ana/written.md' });
+  });
+
   await t.test('Ctrl+S and Cmd+S save wherever the focus is; with Shift nothing happens', async (t) => {
     const cases = [
       ['Control+s', 1],
