@@ -27,19 +27,24 @@ std::optional<std::vector<std::uint8_t>> AssetTable::lookup(std::string_view key
 std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> compressed) {
     BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
     if (state == nullptr) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    std::uint8_t chunk[64 * 1024];
+    // Decode straight into the result, doubling it while the decoder asks for room: the front-end
+    // files compress about four to one, so this mostly takes one pass with no copying.
+    std::vector<std::uint8_t> out(compressed.size() * 4 + 1024);
+    std::size_t produced = 0;
     const std::uint8_t* next_in = compressed.data();
     std::size_t avail_in = compressed.size();
     BrotliDecoderResult result;
-    do {
-        std::uint8_t* next_out = chunk;
-        std::size_t avail_out = sizeof chunk;
+    for (;;) {
+        std::uint8_t* next_out = out.data() + produced;
+        std::size_t avail_out = out.size() - produced;
         result = BrotliDecoderDecompressStream(state, &avail_in, &next_in, &avail_out, &next_out, nullptr);
-        out.insert(out.end(), chunk, next_out);
-    } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
+        produced = out.size() - avail_out;
+        if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) break;
+        out.resize(out.size() * 2);
+    }
     BrotliDecoderDestroyInstance(state);
     if (result != BROTLI_DECODER_RESULT_SUCCESS || avail_in != 0) return std::nullopt;
+    out.resize(produced);
     return out;
 }
 
