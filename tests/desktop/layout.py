@@ -1,0 +1,8 @@
+"""Where the editor's controls are in the 1280 x 800 window (window coordinates), for clicks."""
+
+OPEN_BUTTON = (777, 20)
+PRINT_BUTTON = (1153, 20)
+SEND_TO_PRINTER_BUTTON = (749, 580)  # in the page's print options dialog
+EDITOR = (264, 400)                  # inside the Markdown text area
+PREVIEW_TEXT_LEFT = 690              # a little inside the preview's text column
+PREVIEW_AREA = (660, 150, 600, 350)  # left, top, width, height: the top of the preview's text
