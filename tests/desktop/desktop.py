@@ -265,16 +265,21 @@ class Desktop:
     def normal_hints(self, window):
         return self.x.create_resource_object("window", window).get_wm_normal_hints()
 
+    def preview_pixels(self, window):
+        """The pixels of the top of the preview pane, or None while the window is not shown."""
+        left, top, width, height = layout.PREVIEW_AREA
+        try:
+            return self.x.create_resource_object("window", window).get_image(
+                left, top, width, height, X.ZPixmap, 0xFFFFFFFF).data
+        except Exception:
+            return None
+
     def preview_shows_text(self, window):
         """Whether the preview pane holds rendered text: some dark pixels on a mostly white background
         (a window that is not painted yet is black or the toolkit's grey)."""
-        left, top, width, height = layout.PREVIEW_AREA
-        try:
-            image = self.x.create_resource_object("window", window).get_image(
-                left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
-        except Exception:  # the window is not shown yet
+        pixels = self.preview_pixels(window)
+        if pixels is None:
             return False
-        pixels = image.data
         samples = [pixels[i:i + 3] for i in range(0, len(pixels), 4 * 7)]
         white = sum(1 for sample in samples if min(sample) == 0xFF)
         dark = sum(1 for sample in samples if max(sample) < 0x80)
@@ -309,6 +314,8 @@ class Desktop:
                 self.xdotool("type", "--delay", 25, line)
 
     def click(self, window, x, y):
+        # Without a window manager a newer window may lie on top: raise the target first.
+        self.xdotool("windowraise", window)
         self.focus(window)
         self.xdotool("mousemove", "--window", window, x, y, "click", 1)
 

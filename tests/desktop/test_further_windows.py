@@ -1,0 +1,104 @@
+"""Further windows and navigation: the print window, links with a new-window target, and a plain link
+that leads the window to another site whose page calls are refused."""
+
+import os
+import unittest
+
+import layout
+from desktop import MAIN_TITLE, Desktop, PageServer, wait_for
+
+PRINT_SIZE = (900, 700)
+
+
+class FurtherWindowsTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop(self)
+        self.window = self.desktop.start_editor()
+
+    def print_windows(self):
+        return [window for window, _ in self.desktop.windows() if self.desktop.size(window) == PRINT_SIZE]
+
+    def open_document(self, text):
+        document = self.desktop.path("links.md")
+        with open(document, "w") as file:
+            file.write(text)
+        shown = self.desktop.preview_pixels(self.window)
+        self.desktop.click(self.window, *layout.OPEN_BUTTON)
+        self.desktop.open_in_dialog(document)
+        self.desktop.wait("the document in the preview", lambda: self.desktop.preview_pixels(self.window) != shown)
+
+    def click_heading(self, row):
+        self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, layout.PREVIEW_HEADING_ROWS[row])
+
+    def print_once(self):
+        """Prints from the page and answers the print window it opened; the system print dialog that
+        the page then calls up is cancelled."""
+        before = set(self.print_windows())
+        self.desktop.click(self.window, *layout.PRINT_BUTTON)
+        self.desktop.click(self.window, *layout.SEND_TO_PRINTER_BUTTON)
+        opened = self.desktop.wait("a 900 x 700 print window", lambda: set(self.print_windows()) - before)
+        self.assertEqual(len(opened), 1, f"windows now: {self.desktop.windows()}")
+        print_dialog = self.desktop.window("Print")
+        self.desktop.screenshot(f"print-window-{len(before) + 1}")
+        self.desktop.focus(print_dialog)
+        self.desktop.key("Escape")
+        self.desktop.wait_gone(print_dialog, "the print dialog to close")
+        return opened.pop()
+
+    def test_each_print_opens_one_print_window_and_closing_main_ends_the_program(self):
+        first = self.print_once()
+        second = self.print_once()
+        self.assertNotEqual(first, second)
+        self.assertEqual(sorted(self.print_windows()), sorted([first, second]))
+
+        # Closing a print window leaves the program running; closing main ends it with both gone.
+        self.desktop.close(first)
+        self.desktop.wait_gone(first, "the first print window to close")
+        self.assertEqual(self.desktop.windows_titled(MAIN_TITLE), [self.window])
+        self.desktop.close(self.window)
+        self.assertEqual(self.desktop.exit_status(), 0, self.desktop.stderr())
+
+    def test_new_window_links_open_nothing_but_web_addresses_go_to_the_default_handler(self):
+        self.open_document(
+            '# <a href="https://example.com/from-quillmere" target="_blank">external web link</a>\n\n'
+            '# <a href="ftp://example.com/file.md" target="_blank">ftp link</a>\n\n'
+            '# <a href="quillmere://app.quillmere/notes.md" target="_blank">own origin, new window</a>\n')
+        shown_before = sorted(self.desktop.windows())
+        self.click_heading(1)  # ftp: not taken by the link hook, and the new window is refused
+        self.click_heading(2)  # an address of the own origin in a new window: refused as well
+        self.click_heading(0)  # handed to the system; once it arrives, the clicks before it are handled
+        self.desktop.wait("the web address at the default handler",
+                          lambda: self.desktop.recorder.addresses())
+        self.assertEqual(self.desktop.recorder.addresses(), ["https://example.com/from-quillmere"])
+        self.assertEqual(sorted(self.desktop.windows()), shown_before)
+
+    def test_a_plain_link_leads_to_the_other_site_whose_page_calls_are_refused(self):
+        target = self.desktop.path("written-by-another-site.md")
+        server = PageServer({"/remote.html": f"""<!doctype html><title>Another site</title><p>Another site</p>
+<script>
+(async () => {{
+  const report = (name, value) => fetch('/report?' + new URLSearchParams({{[name]: value}}));
+  await report('bridge', typeof nativeHost);
+  await report('window-open', String(window.open('', '_blank', 'width=900,height=700') === null));
+  try {{
+    await nativeHost.writeDocument({target!r}, 'written by another site');
+    await report('write', 'resolved');
+  }} catch (failure) {{
+    await report('write', 'rejected: ' + failure.message);
+  }}
+}})();
+</script>"""})
+        self.addCleanup(server.stop)
+        self.open_document(f"# [plain link to another site]({server.origin}/remote.html)\n")
+        self.click_heading(0)
+
+        self.desktop.wait("the other site's page to report", lambda: "write" in server.reports)
+        self.desktop.screenshot("other-site")
+        self.assertEqual(server.reports["window-open"], "true", "window.open from another origin opens nothing")
+        self.assertTrue(server.reports["write"].startswith("rejected"), server.reports)
+        self.assertFalse(os.path.exists(target))
+        self.assertEqual(self.print_windows(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
