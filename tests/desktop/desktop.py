@@ -136,6 +136,7 @@ class Desktop:
             env[name] = os.path.join(self.home, folder)
             os.makedirs(env[name], mode=0o700, exist_ok=True)
         env["NO_AT_BRIDGE"] = "1"  # no accessibility bus to wait for
+        env["GSETTINGS_BACKEND"] = "memory"  # the file chooser's settings stay in the process
         env["GTK_THEME"] = "Adwaita"
         return env
 

@@ -72,6 +72,15 @@ class FurtherWindowsTest(unittest.TestCase):
         self.assertEqual(self.desktop.recorder.addresses(), ["https://example.com/from-quillmere"])
         self.assertEqual(sorted(self.desktop.windows()), shown_before)
 
+    def test_a_plain_link_to_another_path_of_the_own_origin_reloads_the_editor(self):
+        self.open_document("# [another path of the program](quillmere://app.quillmere/notes)\n")
+        # The document shows only its blue link; the welcome document has dark text.
+        self.assertFalse(self.desktop.preview_shows_text(self.window))
+        self.click_heading(0)
+        self.desktop.wait("the editor to start afresh with the welcome document",
+                          lambda: self.desktop.preview_shows_text(self.window))
+        self.desktop.screenshot("reloaded")
+
     def test_a_plain_link_leads_to_the_other_site_whose_page_calls_are_refused(self):
         target = self.desktop.path("written-by-another-site.md")
         server = PageServer({"/remote.html": f"""<!doctype html><title>Another site</title><p>Another site</p>
