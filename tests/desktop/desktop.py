@@ -11,6 +11,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -319,6 +320,19 @@ class Desktop:
         self.xdotool("windowraise", window)
         self.focus(window)
         self.xdotool("mousemove", "--window", window, x, y, "click", 1)
+
+    def drag_files(self, paths, window, x, y):
+        """Drags `paths` from another program (drag_source.py) and drops them at (x, y) of `window`."""
+        source = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "drag_source.py"),
+                                   "Drag source", *paths], env=self.env)
+        self.test.addCleanup(source.kill)
+        handle = self.window("Drag source")
+        self.xdotool("mousemove", "--window", handle, 150, 100, "mousedown", 1)
+        # The drag starts after a few pixels of motion; then it crosses the screen in steps.
+        self.xdotool("mousemove_relative", "--", -10, 0)
+        for step in range(1, 11):
+            self.xdotool("mousemove", "--window", window, x + (10 - step) * 60, y)
+        self.xdotool("mousemove", "--window", window, x, y, "sleep", 0.5, "mouseup", 1)
 
     def screenshot(self, name):
         """Saves the whole screen as <artifacts>/<name>.png and answers its path."""
