@@ -224,7 +224,9 @@ class Desktop:
         shown = []
         for window in self.x.screen().root.query_tree().children:
             try:
-                if window.get_attributes().map_state != X.IsViewable:
+                attributes = window.get_attributes()
+                # Tooltips and menus place themselves (override-redirect): they are not windows.
+                if attributes.map_state != X.IsViewable or attributes.override_redirect:
                     continue
                 shown.append((window.id, self._title(window)))
             except Exception:  # the window went away meanwhile

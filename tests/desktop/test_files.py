@@ -6,7 +6,9 @@ import unittest
 import layout
 from desktop import MAIN_TITLE, Desktop, wait_for_file
 
-TYPED = "# Notes\n\nCaf\u00e9 au lait, *twice*.\n"
+# ASCII only: xdotool types other characters through a borrowed key, which can drop them. The open
+# test below carries non-ASCII text through the host both ways.
+TYPED = "# Notes\n\nCoffee with milk, *twice*.\n"
 
 
 class FilesTest(unittest.TestCase):
