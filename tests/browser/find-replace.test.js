@@ -4,22 +4,11 @@
 // undo steps with the capitalisation of the replaced text.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { sharedEditor } = require('./harness');
 
 // One browser for the whole file; every case sets up its own text and search.
-let session;
 let page;
-test.before(async () => {
-  session = await openEditor();
-  page = session.page;
-});
-test.after(async () => {
-  try {
-    assert.deepEqual(pageFaults(session.errors), []);
-  } finally {
-    await session.close();
-  }
-});
+const session = sharedEditor({}, (opened) => { page = opened.page; });
 
 // Puts a text with a collapsed caret into the editor, opens the bar (by its button) and searches.
 async function search(page, { text, query, matchCase = false, regex = false, caret = 0 }) {

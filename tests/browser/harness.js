@@ -90,9 +90,29 @@ async function openEditor(options = {}) {
   return { context, page, errors, dialogs, userDataDir, close };
 }
 
+// One editor for every test of a file: opened before the first test, checked for page faults and
+// closed after the last. Its fields (`page`, `errors`, ...) are there once the first test runs;
+// `onOpen(editor)` runs as soon as it is open.
+function sharedEditor(options, onOpen = () => {}) {
+  const test = require('node:test');
+  const assert = require('node:assert/strict');
+  const shared = {};
+  test.before(async () => onOpen(Object.assign(shared, await openEditor(options))));
+  test.after(async () => {
+    try {
+      assert.deepEqual(pageFaults(shared.errors), []);
+    } finally {
+      await shared.close();
+    }
+  });
+  return shared;
+}
+
 // Console errors from aborted outside requests (fonts, CDN) are expected; anything else is a fault.
 function pageFaults(errors) {
   return errors.filter((text) => !/net::ERR_FAILED|Failed to load resource/.test(text));
 }
 
-module.exports = { SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, openEditor, routeSite, launch, pageFaults };
+module.exports = {
+  SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, openEditor, sharedEditor, routeSite, launch, pageFaults,
+};

@@ -3,22 +3,11 @@
 // that must run and load nothing, and pastes into the text area, synthetic and through the clipboard.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, ORIGIN } = require('./harness');
+const { sharedEditor, ORIGIN } = require('./harness');
 
 // One browser for the whole file; every case sets up its own text.
-let session;
 let page;
-test.before(async () => {
-  session = await openEditor();
-  page = session.page;
-});
-test.after(async () => {
-  try {
-    assert.deepEqual(pageFaults(session.errors), []);
-  } finally {
-    await session.close();
-  }
-});
+const session = sharedEditor({}, (opened) => { page = opened.page; });
 
 const CONVERSIONS = [
   ['headings', '<h1>Title</h1><h3> a <em>b</em> </h3><h6>x</h6>', '# Title\n\n### a *b*\n\n###### x'],

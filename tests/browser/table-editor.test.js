@@ -4,22 +4,11 @@
 // kept through rebuilds and never read as markup, and closing.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { sharedEditor } = require('./harness');
 
 // One browser for the whole file; every case sets up its own text.
-let session;
 let page;
-test.before(async () => {
-  session = await openEditor();
-  page = session.page;
-});
-test.after(async () => {
-  try {
-    assert.deepEqual(pageFaults(session.errors), []);
-  } finally {
-    await session.close();
-  }
-});
+const session = sharedEditor({}, (opened) => { page = opened.page; });
 
 const cell = (r, c) => `#table-editor-grid input[data-r="${r}"][data-c="${c}"]`;
 
