@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gtk/downloads.h"
 #include "gtk/dropped_files.h"
 #include "gtk/further_windows.h"
 #include "gtk/own_scheme.h"
@@ -30,6 +31,7 @@ WebKitWebContext* shared_web_context(Shell& shell, const std::string& data_folde
     context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     register_own_scheme(context, shell);
+    handle_downloads(context, shell);
     return context;
 }
 

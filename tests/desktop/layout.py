@@ -1,6 +1,7 @@
 """Where the editor's controls are in the 1280 x 800 window (window coordinates), for clicks."""
 
 OPEN_BUTTON = (777, 20)
+HTML_BUTTON = (1083, 20)
 PRINT_BUTTON = (1153, 20)
 SEND_TO_PRINTER_BUTTON = (749, 580)  # in the page's print options dialog
 EDITOR = (264, 400)                  # inside the Markdown text area

@@ -1,10 +1,10 @@
-"""Saving and opening through the native dialogs, and the alert box of a refused read."""
+"""Saving and opening through the native dialogs, the HTML export, and the alert box of a refused read."""
 
 import os
 import unittest
 
 import layout
-from desktop import MAIN_TITLE, Desktop, wait_for_file
+from desktop import MAIN_TITLE, Desktop, wait_for, wait_for_file
 
 # ASCII only: xdotool types other characters through a borrowed key, which can drop them. The open
 # test below carries non-ASCII text through the host both ways.
@@ -67,6 +67,65 @@ class FilesTest(unittest.TestCase):
         self.desktop.key("ctrl+s")
         wait_for_file(document, "# Fixture\n\nOpened from disk \u2713\nEdited.\n".encode("utf-8"))
         self.desktop.screenshot("opened-in-a-new-tab")
+
+    def export_html(self):
+        """Clicks "HTML" and answers the save dialog it brings up."""
+        self.desktop.click(self.window, *layout.HTML_BUTTON)
+        dialog = self.desktop.window("Save As")
+        self.desktop.focus(dialog)
+        return dialog
+
+    def assert_exported(self, path, text):
+        exported = wait_for_file(path).decode("utf-8")
+        self.assertTrue(exported.startswith("<!DOCTYPE html>"), exported[:200])
+        self.assertIn("<title>untitled</title>", exported)
+        self.assertIn(text, exported)
+
+    def files_named_untitled(self):
+        """Files anywhere in the scratch folder (the home included) under the name the export proposes,
+        finished or partly written."""
+        return [os.path.join(folder, name) for folder, _, names in os.walk(self.desktop.path())
+                for name in names if name.startswith("untitled")]
+
+    def test_html_export_writes_the_document_where_the_save_dialog_says(self):
+        folder = self.desktop.path("exports")
+        os.makedirs(folder)
+        self.replace_text(TYPED)
+        # The dialog proposes the export's name: only the folder is typed in front of it.
+        dialog = self.export_html()
+        self.desktop.key("Home")
+        self.desktop.type(folder + "/")
+        self.desktop.key("Return")
+        self.desktop.wait_gone(dialog, "the save dialog to close")
+        target = os.path.join(folder, "untitled.html")
+        self.assert_exported(target, "Coffee with milk, <em>twice</em>.")
+
+        # Exporting over that file asks first, then replaces it.
+        self.replace_text("Tea instead.\n")
+        dialog = self.export_html()
+        self.desktop.choose_in_dialog("Save As", target, location_bar=False)
+        question = self.desktop.window("")
+        self.desktop.focus(question)
+        self.desktop.key("Return")  # "Replace"
+        self.desktop.wait_gone(dialog, "the save dialog to close")
+        wait_for("the export to be replaced", lambda: b"Tea instead." in wait_for_file(target))
+        self.assert_exported(target, "Tea instead.")
+        self.assertEqual(os.listdir(folder), ["untitled.html"])
+
+    def test_a_cancelled_html_export_writes_nothing(self):
+        dialog = self.export_html()
+        self.desktop.key("Escape")
+        self.desktop.wait_gone(dialog, "the save dialog to close")
+
+        # Downloads are handled in turn: once a later export is written, the cancelled one is settled.
+        target = self.desktop.path("after-cancel.html")
+        self.desktop.focus(self.window)
+        dialog = self.export_html()
+        self.desktop.choose_in_dialog("Save As", target, location_bar=False)
+        self.desktop.wait_gone(dialog, "the save dialog to close")
+        self.assert_exported(target, "Welcome")
+        self.assertEqual(sorted(os.listdir(self.desktop.path())), ["after-cancel.html", "home"])
+        self.assertEqual(self.files_named_untitled(), [])
 
     def test_a_refused_read_shows_an_alert_box_titled_quillmere(self):
         # A file picked inside the web view's own data folder stays out of the page's reach.
