@@ -74,8 +74,10 @@ class FurtherWindowsTest(unittest.TestCase):
 
     def test_a_plain_link_to_another_path_of_the_own_origin_reloads_the_editor(self):
         self.open_document("# [another path of the program](quillmere://app.quillmere/notes)\n")
-        # The document shows only its blue link; the welcome document has dark text.
-        self.assertFalse(self.desktop.preview_shows_text(self.window))
+        # The document shows only its blue link; the welcome document has dark text. The preview may
+        # still show the welcome document for a moment after the open dialog closes.
+        self.desktop.wait("the preview to show the link alone",
+                          lambda: not self.desktop.preview_shows_text(self.window))
         self.click_heading(0)
         self.desktop.wait("the editor to start afresh with the welcome document",
                           lambda: self.desktop.preview_shows_text(self.window))
