@@ -27,11 +27,16 @@ async function privateText(page, name) {
   return Buffer.from(await page.evaluate(readPrivateBytes, name)).toString('utf8');
 }
 
-// Waits until a private file holds exactly this text.
+// Waits until a private file holds exactly this text. While the page's write is still open the file
+// cannot be read (or does not exist yet): that counts as not yet.
 function waitForPrivateText(page, name, text) {
   return page.waitForFunction(async ([file, expected]) => {
-    const root = await navigator.storage.getDirectory();
-    return (await (await root.getFileHandle(file)).getFile().then((blob) => blob.text())) === expected;
+    try {
+      const root = await navigator.storage.getDirectory();
+      return (await (await root.getFileHandle(file)).getFile().then((blob) => blob.text())) === expected;
+    } catch {
+      return false;
+    }
   }, [name, text], WAIT);
 }
 
