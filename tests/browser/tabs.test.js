@@ -19,10 +19,13 @@ function tabState(page) {
 }
 
 // Closes every tab but a fresh welcome tab, then opens tabs with the given texts (named after them).
+// Leaves only tabs of these texts, the last one shown, once its scroll and selection have been
+// restored (in the next animation frame), so that a test's own selection is not overwritten.
 async function resetTabs(page, texts) {
-  await page.evaluate((texts) => {
+  await page.evaluate(async (texts) => {
     for (const tab of [...tabs]) closeTab(tab.id);
     for (const text of texts) openNewTab(text + '.md', text);
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   }, texts);
 }
 
