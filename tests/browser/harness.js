@@ -24,6 +24,7 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript; charset=utf-8', '.svg': 'image/svg+xml',
 };
 
+// The site file for a request path, or null; never a file outside the site folder.
 function siteFile(urlPath) {
   const relative = decodeURIComponent(urlPath).replace(/^\/+/, '') || 'index.html';
   const file = path.resolve(SITE_DIR, relative);
@@ -114,5 +115,6 @@ function pageFaults(errors) {
 }
 
 module.exports = {
-  SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, openEditor, sharedEditor, routeSite, launch, pageFaults,
+  SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, CONTENT_TYPES,
+  siteFile, openEditor, sharedEditor, routeSite, launch, pageFaults,
 };
