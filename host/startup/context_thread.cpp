@@ -23,6 +23,7 @@ struct ContextJob {
 
 void* build_context(void* argument) {
     auto& job = *static_cast<ContextJob*>(argument);
+    pthread_setname_np(pthread_self(), kThreadName);  // named before any of its work runs
     try {
         job.context.emplace(job.build(std::move(*job.assets)));
     } catch (const std::exception& failure) {
@@ -51,7 +52,6 @@ ApplicationContext create_context_on_thread(AssetTable assets, const ContextBuil
     const int error = pthread_create(&thread, &attributes, build_context, &job);
     pthread_attr_destroy(&attributes);
     if (error != 0) stop_startup("unable to create thread with 8MiB stack: " + system_error_text(error));
-    pthread_setname_np(thread, kThreadName);
     pthread_join(thread, nullptr);
     if (!job.context) stop_startup("the application context could not be created");
     return std::move(*job.context);
