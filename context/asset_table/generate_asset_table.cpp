@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,8 @@ constexpr std::string_view kPagePlace = R"(<script data-inline="page"></script>)
 
 // Page subsystem folders in the order their pieces run; within a folder, files in name order.
 const char* const kPieceFolders[] = {"editor", "tools", "files", "print", "appearance"};
+// The last piece: the page's start-up, which runs the initialisers the pieces before it define.
+constexpr const char* kStartUpPiece = "start-up.js";
 
 struct Asset {
     std::string key;
@@ -70,19 +73,61 @@ bool is_page_piece(const fs::path& path) {
     return path.extension() == ".js" && !name.ends_with(".test.js");
 }
 
-std::string join_page_script(const fs::path& frontend) {
-    std::string script;
+// The names a piece declares at its top level: lines that begin, unindented, with a declaration.
+std::vector<std::string> top_level_names(std::string_view text) {
+    static constexpr std::string_view kDeclarations[] = {"async function ", "function ", "const ", "let ",
+                                                        "var ", "class "};
+    std::vector<std::string> names;
+    std::size_t line_start = 0;
+    while (line_start < text.size()) {
+        std::size_t line_end = text.find('\n', line_start);
+        if (line_end == std::string_view::npos) line_end = text.size();
+        const std::string_view line = text.substr(line_start, line_end - line_start);
+        for (std::string_view keyword : kDeclarations) {
+            if (!line.starts_with(keyword)) continue;
+            std::size_t end = keyword.size();
+            while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '_' ||
+                                         line[end] == '$'))
+                ++end;
+            if (end > keyword.size()) names.emplace_back(line.substr(keyword.size(), end - keyword.size()));
+            break;
+        }
+        line_start = line_end + 1;
+    }
+    return names;
+}
+
+// The page script's pieces in the order they run: each subsystem folder's files in name order, then
+// the start-up piece, which runs what the others define.
+std::vector<fs::path> page_pieces(const fs::path& frontend) {
+    std::vector<fs::path> all;
     for (const char* folder : kPieceFolders) {
         std::vector<fs::path> pieces;
         for (const auto& item : fs::directory_iterator(frontend / folder))
             if (item.is_regular_file() && is_page_piece(item.path())) pieces.push_back(item.path());
         std::sort(pieces.begin(), pieces.end());
-        for (const auto& piece : pieces) {
-            const std::string text = read_file(piece);
-            require_inline_safe(text, piece.string());
-            if (!script.empty() && script.back() != '\n') script += '\n';
-            script += text;
+        all.insert(all.end(), pieces.begin(), pieces.end());
+    }
+    all.push_back(frontend / kStartUpPiece);
+    return all;
+}
+
+// All pieces share one top-level scope, where a second declaration of a name would silently replace
+// (function) or break (const, let) the first: such a page is refused.
+std::string join_page_script(const fs::path& frontend) {
+    std::string script;
+    std::map<std::string, fs::path> declared_in;
+    for (const auto& piece : page_pieces(frontend)) {
+        const std::string text = read_file(piece);
+        require_inline_safe(text, piece.string());
+        for (const auto& name : top_level_names(text)) {
+            const auto [at, inserted] = declared_in.emplace(name, piece);
+            if (!inserted)
+                throw std::runtime_error("the page script declares '" + name + "' twice: in " + at->second.string() +
+                                         " and in " + piece.string());
         }
+        if (!script.empty() && script.back() != '\n') script += '\n';
+        script += text;
     }
     if (!script.starts_with("'use strict';"))
         throw std::runtime_error("the page script must begin with 'use strict';");

@@ -19,5 +19,3 @@ function initHelp() {
     if (event.key === 'Escape' && !modal.hidden) hideManual();
   });
 }
-
-initHelp();

@@ -78,5 +78,3 @@ function initOutline() {
     if (!panel.hidden) buildTOC();
   });
 }
-
-initOutline();

@@ -20,5 +20,3 @@ function initPreviewTheme() {
   });
   showLook();
 }
-
-initPreviewTheme();

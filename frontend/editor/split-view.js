@@ -74,14 +74,13 @@ function applyPreviewToggle() {
   resizer.style.display = display;
 }
 
-// Start-up wiring: the word goal first, then typing renders ahead of every other input listener,
-// then the split view's own listeners and the file name.
-initWordGoal();
-editor.addEventListener('input', render);
-togglePreview.addEventListener('change', applyPreviewToggle);
-editor.addEventListener('scroll', () => syncScroll(editor, preview));
-preview.addEventListener('scroll', () => syncScroll(preview, editor));
-resizer.addEventListener('mousedown', startResizerDrag);
-document.addEventListener('mousemove', moveResizerDrag);
-document.addEventListener('mouseup', endResizerDrag);
-statusFile.textContent = currentFilename;
+// The split view's own listeners and the status bar's file name.
+function initSplitView() {
+  togglePreview.addEventListener('change', applyPreviewToggle);
+  editor.addEventListener('scroll', () => syncScroll(editor, preview));
+  preview.addEventListener('scroll', () => syncScroll(preview, editor));
+  resizer.addEventListener('mousedown', startResizerDrag);
+  document.addEventListener('mousemove', moveResizerDrag);
+  document.addEventListener('mouseup', endResizerDrag);
+  statusFile.textContent = currentFilename;
+}

@@ -170,17 +170,19 @@ function closeTab(id) {
 }
 
 // Start-up: the welcome document in tab 0.
-editor.value = DEFAULT_MD;
-render();
-tabs.push({
-  id: 0,
-  filename: 'untitled.md',
-  content: editor.value,
-  fileHandle: null,
-  nativeFilePath: null,
-  scrollTop: 0,
-  selStart: 0,
-  selEnd: 0,
-});
-activeTabId = 0;
-renderTabBar();
+function bootstrapFirstTab() {
+  editor.value = DEFAULT_MD;
+  render();
+  tabs.push({
+    id: 0,
+    filename: 'untitled.md',
+    content: editor.value,
+    fileHandle: null,
+    nativeFilePath: null,
+    scrollTop: 0,
+    selStart: 0,
+    selEnd: 0,
+  });
+  activeTabId = 0;
+  renderTabBar();
+}

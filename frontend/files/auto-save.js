@@ -36,5 +36,3 @@ function initAutoSave() {
     saveTimer = setTimeout(save, 1500);
   });
 }
-
-initAutoSave();

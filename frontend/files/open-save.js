@@ -275,18 +275,19 @@ function saveDocumentAs() {
   else downloadSave();
 }
 
-document.getElementById('btn-new').addEventListener('click', () => openNewTab());
-document.getElementById('btn-open').addEventListener('click', openDocument);
-document.getElementById('btn-save').addEventListener('click', saveDocument);
-document.getElementById('btn-save-as').addEventListener('click', saveDocumentAs);
-fileInput.addEventListener('change', readChosenFile);
-
 // Ctrl/Cmd+S saves from anywhere; with Shift or Caps Lock the key is "S" and nothing happens.
-document.addEventListener('keydown', (event) => {
+function handleSaveShortcut(event) {
   if ((event.ctrlKey || event.metaKey) && event.key === 's') {
     event.preventDefault();
     document.getElementById('btn-save').click();
   }
-});
+}
 
-initServerMode();
+function initOpenSave() {
+  document.getElementById('btn-new').addEventListener('click', () => openNewTab());
+  document.getElementById('btn-open').addEventListener('click', openDocument);
+  document.getElementById('btn-save').addEventListener('click', saveDocument);
+  document.getElementById('btn-save-as').addEventListener('click', saveDocumentAs);
+  fileInput.addEventListener('change', readChosenFile);
+  document.addEventListener('keydown', handleSaveShortcut);
+}

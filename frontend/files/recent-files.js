@@ -132,5 +132,3 @@ function initRecentFiles() {
     recentFiles.clear().then(renderRecentList, () => {});
   });
 }
-
-initRecentFiles();

@@ -161,5 +161,3 @@ function initPrintExport() {
   });
   document.getElementById('btn-save-html').addEventListener('click', exportHtml);
 }
-
-initPrintExport();

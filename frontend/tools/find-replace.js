@@ -250,5 +250,3 @@ function initFindReplace() {
     findUi.mirror.scrollTop = editor.scrollTop;
   });
 }
-
-initFindReplace();

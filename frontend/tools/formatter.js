@@ -34,11 +34,13 @@ function applyFormatOnSave() {
   render();
 }
 
-const formatOnSaveToggle = document.getElementById('toggle-format-save');
-if (formatOnSaveToggle) {
-  formatOnSaveToggle.checked = formatOnSave;
-  formatOnSaveToggle.addEventListener('change', () => {
-    formatOnSave = formatOnSaveToggle.checked;
+// The check box shows the flag and is its only writer; without the check box the flag keeps its value.
+function initFormatOnSave() {
+  const toggle = document.getElementById('toggle-format-save');
+  if (!toggle) return;
+  toggle.checked = formatOnSave;
+  toggle.addEventListener('change', () => {
+    formatOnSave = toggle.checked;
     localStorage.setItem('md-format-on-save', String(formatOnSave));
   });
 }

@@ -103,5 +103,3 @@ function initPasteMarkdown() {
     render();
   });
 }
-
-initPasteMarkdown();

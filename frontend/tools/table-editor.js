@@ -195,5 +195,3 @@ function initTableEditor() {
     if (event.target === tableUi.modal) closeTableModal();
   });
 }
-
-initTableEditor();

@@ -56,15 +56,10 @@ function applyAction(action) {
   render();
 }
 
-// The table button carries an action name too, but the table editor handles its click.
-for (const button of document.querySelectorAll('.toolbar button.tool[data-action]:not([data-action="table"])')) {
-  button.addEventListener('click', () => applyAction(button.dataset.action));
-}
-
 // The key value is compared exactly, so Shift or Caps Lock ("B", "I") leave the shortcuts off.
 const SHORTCUT_ACTIONS = Object.freeze(Object.assign(Object.create(null), { b: 'bold', i: 'italic' }));
 
-editor.addEventListener('keydown', (event) => {
+function handleEditorShortcut(event) {
   if ((event.ctrlKey || event.metaKey) && SHORTCUT_ACTIONS[event.key]) {
     event.preventDefault();
     applyAction(SHORTCUT_ACTIONS[event.key]);
@@ -75,11 +70,18 @@ editor.addEventListener('keydown', (event) => {
     replaceEditorSelection('  ', 2, 2);
     render();
   }
-});
+}
 
-for (const [id, command] of [['tool-undo', 'undo'], ['tool-redo', 'redo']]) {
-  document.getElementById(id).addEventListener('click', () => {
-    editor.focus();
-    document.execCommand(command);
-  });
+function initToolbarActions() {
+  // The table button carries an action name too, but the table editor handles its click.
+  for (const button of document.querySelectorAll('.toolbar button.tool[data-action]:not([data-action="table"])')) {
+    button.addEventListener('click', () => applyAction(button.dataset.action));
+  }
+  editor.addEventListener('keydown', handleEditorShortcut);
+  for (const [id, command] of [['tool-undo', 'undo'], ['tool-redo', 'redo']]) {
+    document.getElementById(id).addEventListener('click', () => {
+      editor.focus();
+      document.execCommand(command);
+    });
+  }
 }
