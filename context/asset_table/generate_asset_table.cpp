@@ -1,7 +1,8 @@
 // Build-time generator of the asset table.
 //
 // Assembles the page from the front-end folder (the Markdown library written into the first inline
-// script element, the page script pieces of the five subsystem folders joined into the last one), takes
+// script element, the page script pieces of the five subsystem folders and then frontend/start-up.js
+// joined into the last one), takes
 // the style sheet, the logo and the dependencies' files, and writes
 //   - a C++ source holding the six brotli-compressed entries and a collision-free slot index, and
 //   - the six files uncompressed, exactly as served, into the site folder for browsers and browser tests.
