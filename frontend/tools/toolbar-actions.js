@@ -78,8 +78,5 @@ editor.addEventListener('keydown', (event) => {
 });
 
 for (const [id, command] of [['tool-undo', 'undo'], ['tool-redo', 'redo']]) {
-  document.getElementById(id).addEventListener('click', () => {
-    editor.focus();
-    document.execCommand(command);
-  });
+  document.getElementById(id).addEventListener('click', () => runEditorCommand(command));
 }
