@@ -125,6 +125,21 @@ function switchToTab(id) {
   saveActiveState();
   loadTab(id);
   renderTabBar();
+  editor.focus();
+}
+
+// Scrolls an overflowing tab bar as little as needed to show the active tab; when it is the last
+// tab, the new-tab button after it as well.
+function revealActiveTab() {
+  const active = tabBar.querySelector('.tab-active');
+  if (!active) return;
+  const next = active.nextElementSibling;
+  const last = next && next.classList.contains('tab-new') ? next : active;
+  const bar = tabBar.getBoundingClientRect();
+  const left = active.getBoundingClientRect().left;
+  const right = last.getBoundingClientRect().right;
+  if (left < bar.left) tabBar.scrollLeft -= bar.left - left;
+  else if (right > bar.right) tabBar.scrollLeft += Math.min(right - bar.right, left - bar.left);
 }
 
 // Rebuilds the whole tab bar from the records and wires the new elements.
@@ -141,6 +156,7 @@ function renderTabBar() {
     });
   }
   tabBar.querySelector('.tab-new').addEventListener('click', () => openNewTab());
+  revealActiveTab();
 }
 
 // Opens a document in a new tab at the right end and makes it active.
@@ -150,6 +166,7 @@ function openNewTab(filename, content, handle) {
   tabs.push(tab);
   loadTab(tab.id);
   renderTabBar();
+  editor.focus();
 }
 
 // Closes a tab without asking. The last tab is replaced by a fresh welcome tab; closing the active tab
