@@ -1,4 +1,5 @@
-// Split view: the resizer between text and preview, scroll synchronisation and the Preview toggle.
+// Split view: the resizer between text and preview, scroll synchronisation, the Preview toggle, and
+// the text area's input wiring, with the one way the page runs an editing command on it.
 
 const MIN_PANE_WIDTH = 180;
 const splitEditorPane = document.querySelector('.pane-editor');

@@ -125,7 +125,6 @@ function switchToTab(id) {
   saveActiveState();
   loadTab(id);
   renderTabBar();
-  editor.focus();
 }
 
 // Scrolls an overflowing tab bar as little as needed to show the active tab; when it is the last
@@ -147,7 +146,10 @@ function renderTabBar() {
   tabBar.innerHTML = tabs.map(tabMarkup).join('')
     + '<button class="tab-new" title="New tab">+</button>';
   for (const element of tabBar.querySelectorAll('.tab')) {
-    element.addEventListener('click', () => switchToTab(Number(element.dataset.id)));
+    element.addEventListener('click', () => {
+      switchToTab(Number(element.dataset.id));
+      editor.focus();
+    });
   }
   for (const button of tabBar.querySelectorAll('.tab-close')) {
     button.addEventListener('click', (event) => {

@@ -24,6 +24,7 @@ test('the text area has the focus after tab work', async (t) => {
       await page.evaluate(() => { openNewTab('second.md', ''); document.activeElement.blur(); });
       await page.click(`#tab-bar .tab[data-id="${await page.evaluate(() => tabs[0].id)}"] .tab-name`);
     }, 'kept'],
+    ['a click on the active tab', () => page.click('#tab-bar .tab-active .tab-name'), 'kept'],
     ['a click on "+"', () => page.click('#tab-bar .tab-new'), ''],
     ['a click on New', () => page.click('#btn-new'), ''],
   ];
