@@ -1,4 +1,5 @@
-// Split view: the resizer between text and preview, scroll synchronisation and the Preview toggle.
+// Split view: the resizer between text and preview, scroll synchronisation, the Preview toggle, and
+// the text area's input wiring, with the one way the page runs an editing command on it.
 
 const MIN_PANE_WIDTH = 180;
 const splitEditorPane = document.querySelector('.pane-editor');
@@ -10,6 +11,11 @@ let scrollSyncGeneration = 0;
 let resizerDragging = false;
 let resizerStartX = 0;
 let resizerStartWidth = 0;
+
+// While the page runs an editing command on the text area, the input events it raises are held back
+// here (an "insertText" raises one per inserted line and line break) and counted.
+let editorCommandRunning = false;
+let heldBackEditorInputs = 0;
 
 // At least the minimum, at most what leaves the preview the minimum; the upper bound wins when they cross.
 function clampEditorWidth(width, sharedWidth) {
@@ -74,8 +80,32 @@ function applyPreviewToggle() {
   resizer.style.display = display;
 }
 
-// The split view's own listeners and the status bar's file name.
+function holdBackEditorInput(event) {
+  if (!editorCommandRunning || event.target !== editor) return;
+  event.stopImmediatePropagation();
+  heldBackEditorInputs += 1;
+}
+
+// Runs one editing command ("insertText", "undo", "redo") on the text area. Its input events do not
+// reach the text area's listeners one by one; when it raised any, one input event follows at once,
+// so the preview renders and auto-save hears of the change once, before this returns.
+function runEditorCommand(command, value) {
+  editor.focus();
+  editorCommandRunning = true;
+  heldBackEditorInputs = 0;
+  try {
+    document.execCommand(command, false, value);
+  } finally {
+    editorCommandRunning = false;
+  }
+  if (heldBackEditorInputs > 0) editor.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+// The split view's own listeners and the status bar's file name. The command guard listens on the
+// document in the capture phase, so it sees a command's input events before any listener of the
+// text area does.
 function initSplitView() {
+  document.addEventListener('input', holdBackEditorInput, true);
   togglePreview.addEventListener('change', applyPreviewToggle);
   editor.addEventListener('scroll', () => syncScroll(editor, preview));
   preview.addEventListener('scroll', () => syncScroll(preview, editor));

@@ -127,12 +127,29 @@ function switchToTab(id) {
   renderTabBar();
 }
 
+// Scrolls an overflowing tab bar as little as needed to show the active tab; when it is the last
+// tab, the new-tab button after it as well.
+function revealActiveTab() {
+  const active = tabBar.querySelector('.tab-active');
+  if (!active) return;
+  const next = active.nextElementSibling;
+  const last = next && next.classList.contains('tab-new') ? next : active;
+  const bar = tabBar.getBoundingClientRect();
+  const left = active.getBoundingClientRect().left;
+  const right = last.getBoundingClientRect().right;
+  if (left < bar.left) tabBar.scrollLeft -= bar.left - left;
+  else if (right > bar.right) tabBar.scrollLeft += Math.min(right - bar.right, left - bar.left);
+}
+
 // Rebuilds the whole tab bar from the records and wires the new elements.
 function renderTabBar() {
   tabBar.innerHTML = tabs.map(tabMarkup).join('')
     + '<button class="tab-new" title="New tab">+</button>';
   for (const element of tabBar.querySelectorAll('.tab')) {
-    element.addEventListener('click', () => switchToTab(Number(element.dataset.id)));
+    element.addEventListener('click', () => {
+      switchToTab(Number(element.dataset.id));
+      editor.focus();
+    });
   }
   for (const button of tabBar.querySelectorAll('.tab-close')) {
     button.addEventListener('click', (event) => {
@@ -141,6 +158,7 @@ function renderTabBar() {
     });
   }
   tabBar.querySelector('.tab-new').addEventListener('click', () => openNewTab());
+  revealActiveTab();
 }
 
 // Opens a document in a new tab at the right end and makes it active.
@@ -150,6 +168,7 @@ function openNewTab(filename, content, handle) {
   tabs.push(tab);
   loadTab(tab.id);
   renderTabBar();
+  editor.focus();
 }
 
 // Closes a tab without asking. The last tab is replaced by a fresh welcome tab; closing the active tab

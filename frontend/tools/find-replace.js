@@ -1,7 +1,7 @@
 // Find and replace: the two-row bar under the toolbar, match highlights drawn in the layer behind
 // the text area, stepping through matches, and replacing one match or all of them. Replacements go
-// through the "insertText" editing command, so each one is a single undo step and raises the input
-// event like typing.
+// through the "insertText" editing command, so each one is a single undo step and raises one input
+// event like typing, which renders it.
 
 // A search collects at most this many matches plus one.
 const FIND_MATCH_LIMIT = 5000;
@@ -166,14 +166,37 @@ function stepMatch(direction, takeFocus) {
   showMatch(takeFocus);
 }
 
-// Puts a new whole text into the text area as one undoable edit, keeping the selection offsets.
+// Scrolls the text area as little as needed to show the caret's line. The text area cannot say where
+// its caret lies, so the layer behind it, laid out alike, is filled with the text up to the caret and
+// measured there; its own content comes back before anything is painted.
+function revealEditorCaret() {
+  const { mirror } = findUi;
+  const markup = mirror.innerHTML;
+  mirror.textContent = editor.value.slice(0, editor.selectionStart);
+  const marker = mirror.appendChild(document.createElement('span'));
+  marker.textContent = '\u200b';
+  const box = marker.getBoundingClientRect();
+  const lineHeight = parseFloat(getComputedStyle(editor).lineHeight) || box.height;
+  const halfLeading = (lineHeight - box.height) / 2;
+  const top = box.top - halfLeading - mirror.getBoundingClientRect().top - mirror.clientTop + mirror.scrollTop;
+  mirror.innerHTML = markup;
+  const bottom = top + lineHeight;
+  if (top < editor.scrollTop) editor.scrollTop = top;
+  else if (bottom > editor.scrollTop + editor.clientHeight) editor.scrollTop = bottom - editor.clientHeight;
+  mirror.scrollTop = editor.scrollTop;
+}
+
+// Puts a new whole text into the text area as one undoable edit, keeping the selection offsets and
+// the scroll offset (as far as the caret stays in view).
 function editorExecReplace(newText) {
-  const { selectionStart, selectionEnd } = editor;
+  const { selectionStart, selectionEnd, scrollTop } = editor;
   editor.focus();
   editor.select();
-  document.execCommand('insertText', false, newText);
+  runEditorCommand('insertText', newText);
   const length = editor.value.length;
   editor.setSelectionRange(Math.min(selectionStart, length), Math.min(selectionEnd, length));
+  editor.scrollTop = scrollTop;
+  revealEditorCaret();
 }
 
 function doReplaceOne() {
@@ -185,7 +208,6 @@ function doReplaceOne() {
   const replacement = findUi.matchCase.checked ? typed : applyCase(matched, typed);
   editorExecReplace(text.slice(0, match.start) + replacement + text.slice(match.end));
   editor.setSelectionRange(match.start, match.start + replacement.length);
-  render();
   runSearch();
 }
 
@@ -194,7 +216,6 @@ function doReplaceAll() {
   if (!pattern) return;
   const typed = findUi.replaceInput.value;
   editorExecReplace(replaceEveryMatch(editor.value, pattern, typed, findUi.matchCase.checked));
-  render();
   runSearch();
 }
 

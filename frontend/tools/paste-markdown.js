@@ -45,8 +45,9 @@ function pastedQuote(content) {
   return pastedBlock(content.trim().split('\n').map((line) => '> ' + line).join('\n'));
 }
 
-// One rule per tag name: (element, its converted content) => Markdown.
-const PASTE_RULES = {
+// One rule per tag name: (element, its converted content) => Markdown. The table inherits nothing,
+// so an element named like an object property ("constructor") finds no rule and gives its content.
+const PASTE_RULES = Object.assign(Object.create(null), {
   p: (el, content) => pastedBlock(content.trim()),
   br: () => '\n',
   strong: (el, content) => `**${content}**`,
@@ -68,7 +69,7 @@ const PASTE_RULES = {
   script: () => '',
   style: () => '',
   head: () => '',
-};
+});
 for (let level = 1; level <= 6; level++) {
   PASTE_RULES['h' + level] = (el, content) => pastedBlock(`${'#'.repeat(level)} ${content.trim()}`);
 }

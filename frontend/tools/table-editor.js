@@ -176,6 +176,7 @@ function insertTable() {
   editor.setSelectionRange(result.caret, result.caret);
   render();
   closeTableModal();
+  editor.focus();
 }
 
 function initTableEditor() {

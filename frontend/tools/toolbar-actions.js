@@ -79,9 +79,6 @@ function initToolbarActions() {
   }
   editor.addEventListener('keydown', handleEditorShortcut);
   for (const [id, command] of [['tool-undo', 'undo'], ['tool-redo', 'redo']]) {
-    document.getElementById(id).addEventListener('click', () => {
-      editor.focus();
-      document.execCommand(command);
-    });
+    document.getElementById(id).addEventListener('click', () => runEditorCommand(command));
   }
 }

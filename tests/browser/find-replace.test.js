@@ -288,6 +288,73 @@ test('replacing', async (t) => {
     assert.equal(await page.evaluate(() => editor.value), 'gone');
   });
 
+  await t.test('on a long document each replacement renders once and reaches auto-save once', async () => {
+    const text = Array.from({ length: 400 }, (_, i) => `line ${i} foo`).join('\n');
+    const cases = [
+      ['#replace-one', 'foo', 'line 0 bar'],
+      ['#replace-all', 'absent', 'line 399 foo'],
+      ['#replace-all', 'foo', 'line 399 bar'],
+    ];
+    for (const [button, query, shown] of cases) {
+      await search(page, { text, query });
+      const counts = await page.evaluate(([button, shown]) => {
+        const counts = { renders: 0, autoSaveInputs: 0 };
+        const parse = marked.parse;
+        const setItem = Storage.prototype.setItem;
+        marked.parse = function countedParse(...args) { counts.renders += 1; return parse.apply(this, args); };
+        Storage.prototype.setItem = function countedSetItem(key, value) {
+          if (key === 'md-autosave-dirty') counts.autoSaveInputs += 1;
+          return setItem.call(this, key, value);
+        };
+        try {
+          document.getElementById('replace-input').value = 'bar';
+          document.getElementById(button.slice(1)).click();
+          counts.previewShowsIt = preview.textContent.includes(shown);
+        } finally {
+          marked.parse = parse;
+          Storage.prototype.setItem = setItem;
+        }
+        return counts;
+      }, [button, shown]);
+      assert.deepEqual(counts, { renders: 1, autoSaveInputs: 1, previewShowsIt: true }, `${button} ${query}`);
+    }
+    await page.click('#tool-undo');
+    assert.equal(await page.evaluate(() => editor.value), text, 'Undo takes back All in one step');
+    assert.match(await page.evaluate(() => preview.textContent), /line 399 foo/);
+  });
+
+  await t.test('All keeps the scroll offset and the caret in view', async () => {
+    // Lines short enough not to wrap, so a caret's line is its count of line feeds.
+    const caretInView = () => page.evaluate(() => {
+      const lineHeight = parseFloat(getComputedStyle(editor).lineHeight);
+      const top = parseFloat(getComputedStyle(editor).paddingTop)
+        + lineHeight * (editor.value.slice(0, editor.selectionStart).split('\n').length - 1);
+      return top >= editor.scrollTop - 1 && top + lineHeight <= editor.scrollTop + editor.clientHeight + 1;
+    });
+    const replaceAllFrom = async (text, query, replacement, line, scrollLine) => {
+      const caret = text.split('\n').slice(0, line).join('\n').length + 1;
+      await search(page, { text, query, regex: true, caret });
+      const scrollTop = await page.evaluate((scrollLine) => {
+        editor.scrollTop = scrollLine * parseFloat(getComputedStyle(editor).lineHeight);
+        return editor.scrollTop;
+      }, scrollLine);
+      assert.ok(await caretInView(), 'the caret is in view before the replacement');
+      await page.fill('#replace-input', replacement);
+      await page.click('#replace-all');
+      return { scrollTop, caret };
+    };
+
+    const text = Array.from({ length: 400 }, (_, i) => `line ${i} foo`).join('\n');
+    const before = await replaceAllFrom(text, 'foo', 'bar', 300, 290);
+    assert.deepEqual(await page.evaluate(() => [editor.scrollTop, editor.selectionStart]),
+      [before.scrollTop, before.caret], 'the view and the caret stay where they were');
+
+    // Removing the 300 lines above the caret moves the caret's offset far up the text.
+    const padded = [...Array(300).fill('pad'), ...Array.from({ length: 300 }, (_, i) => `c ${i}`)].join('\n');
+    await replaceAllFrom(padded, 'pad\\n', '', 290, 280);
+    assert.ok(await caretInView(), 'the text area scrolls the caret back into view');
+  });
+
   await t.test('Replace and All do nothing without a pattern', async () => {
     await search(page, { text: 'a(b', query: '(', regex: true });
     assert.equal(await replace('#replace-all', 'x'), 'a(b');

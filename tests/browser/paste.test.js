@@ -46,6 +46,9 @@ const CONVERSIONS = [
   ['runs of line feeds collapse to two', '<p>a</p>\n\n\n<p>b</p>', 'a\n\nb'],
   ['white space between blocks can leave a line of spaces', '<p>a</p>\n  \n<p>b</p>', 'a\n\n  \n\nb'],
   ['other elements give their content', '<div><section><span>x</span></section></div>', 'x'],
+  ['elements named like inherited object properties give their content',
+    '<constructor>a</constructor> <toString>b</toString> <hasOwnProperty>c</hasOwnProperty> <valueOf>d</valueOf>'
+      + ' <__proto__>e', 'a b c d <__proto__>e'],
 ];
 
 // Hostile fragments: none of them may run anything or load anything while converted.

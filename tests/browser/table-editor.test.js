@@ -97,6 +97,7 @@ test('the table dialog', async (t) => {
     const table = '|     |     |     |\n| --- | --- | --- |\n|     |     |     |\n|     |     |     |';
     assert.deepEqual(after, { text: table + '\n\n', caret: [table.length + 2, table.length + 2], shown: false,
       previewTables: 1 });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'editor', 'the text area has the focus');
   });
 
   await t.test('Tab walks the cells row by row and wraps in the last row', async () => {
