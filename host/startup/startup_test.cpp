@@ -195,7 +195,7 @@ TEST(ContextThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
     char name[32] = {};
     const pthread_t caller = pthread_self();
     bool own_thread = false;
-    const SmallDefaultThreadStack small_default;
+    [[maybe_unused]] const SmallDefaultThreadStack small_default;
     const ApplicationContext context = create_context_on_thread(make_asset_table(), [&](AssetTable assets) {
         stack = current_thread_stack();
         const int local = 0;
