@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillmere {
 namespace {
@@ -25,6 +29,35 @@ const char* const kKeys[] = {"/index.html", "/style.css", "/lib/highlight.min.js
                              "/lib/highlight-github.min.css", "/lib/github-markdown-light.css",
                              "/lib/quov-logo.svg"};
 
+// The page as it must come out of the front-end folder and the Markdown library: the markup with the
+// library's file in the first inline script and, in the second, the pieces of the five page subsystems
+// in their order (within a folder, in name order), each beginning on a new line.
+std::string expected_page() {
+    namespace fs = std::filesystem;
+    const fs::path frontend = QUILLMERE_FRONTEND_DIR;
+    std::string script;
+    for (const char* subsystem : {"editor", "tools", "files", "print", "appearance"}) {
+        std::vector<fs::path> pieces;
+        for (const auto& item : fs::directory_iterator(frontend / subsystem)) {
+            const std::string name = item.path().filename().string();
+            if (name.ends_with(".js") && !name.ends_with(".test.js")) pieces.push_back(item.path());
+        }
+        std::sort(pieces.begin(), pieces.end());
+        for (const auto& piece : pieces) {
+            if (!script.empty() && script.back() != '\n') script += '\n';
+            script += read_file(piece.string());
+        }
+    }
+    std::string page = read_file((frontend / "index.html").string());
+    const auto fill = [&page](const std::string& place, const std::string& content) {
+        const auto at = page.find(place);
+        if (at != std::string::npos) page.replace(at, place.size(), "<script>\n" + content + "\n</script>");
+    };
+    fill(R"(<script data-inline="page"></script>)", script);
+    fill(R"(<script data-inline="marked"></script>)", read_file(QUILLMERE_MARKED_JS));
+    return page;
+}
+
 TEST(AssetTable, HoldsExactlyTheSixFiles) {
     const AssetTable table = make_asset_table();
     EXPECT_EQ(table.entries().size(), std::size(kKeys));
@@ -38,22 +71,62 @@ TEST(AssetTable, NearMissKeysAreAbsent) {
         EXPECT_FALSE(table.lookup(key).has_value()) << "key \"" << key << "\"";
 }
 
-TEST(AssetTable, EachValueDecompressesToTheServedFile) {
+TEST(AssetTable, EachValueDecompressesToItsSource) {
+    const std::string frontend = QUILLMERE_FRONTEND_DIR;
+    const std::string packages = QUILLMERE_NODE_MODULES;
+    const std::pair<const char*, std::string> sources[] = {
+        {"/style.css", read_file(frontend + "/style.css")},
+        {"/lib/quov-logo.svg", read_file(frontend + "/lib/quov-logo.svg")},
+        {"/lib/highlight.min.js", read_file(packages + "/@highlightjs/cdn-assets/highlight.min.js")},
+        {"/lib/highlight-github.min.css", read_file(packages + "/@highlightjs/cdn-assets/styles/github.min.css")},
+        {"/lib/github-markdown-light.css", read_file(packages + "/github-markdown-css/github-markdown-light.css")},
+        {"/index.html", expected_page()},
+    };
     const AssetTable table = make_asset_table();
-    for (const char* key : kKeys) {
-        const std::string expected = read_file(std::string(QUILLMERE_SITE_DIR) + key);
-        ASSERT_FALSE(expected.empty()) << key;
-        EXPECT_TRUE(lookup_text(table, key) == expected) << key << " differs from the site copy";
+    for (const auto& [key, source] : sources) {
+        ASSERT_FALSE(source.empty()) << key;
+        EXPECT_TRUE(lookup_text(table, key) == source) << key << " differs from its source";
     }
 }
 
-TEST(AssetTable, EveryLookupDecompressesIntoAFreshBuffer) {
+// The site folder that browsers and the browser tests load holds the very bytes the program serves.
+TEST(AssetTable, TheSiteFolderHoldsTheServedFiles) {
     const AssetTable table = make_asset_table();
-    auto first = table.lookup("/style.css");
-    auto second = table.lookup("/style.css");
+    for (const char* key : kKeys) {
+        const std::string site_copy = read_file(std::string(QUILLMERE_SITE_DIR) + key);
+        ASSERT_FALSE(site_copy.empty()) << key;
+        EXPECT_TRUE(lookup_text(table, key) == site_copy) << key << " differs from the site copy";
+    }
+}
+
+// A table of one entry over the built table's compressed bytes, its entry switched between lookups:
+// every lookup decompresses the entry as it is then, into a buffer of the caller's own.
+TEST(AssetTable, EveryLookupDecompressesItsEntryAgainIntoAFreshBuffer) {
+    const AssetTable built = make_asset_table();
+    const auto compressed_of = [&built](std::string_view key) {
+        for (const AssetEntry& entry : built.entries())
+            if (entry.key == key) return entry.compressed;
+        ADD_FAILURE() << key << " is not in the table";
+        return std::span<const std::uint8_t>();
+    };
+    AssetEntry entries[] = {{"/file", compressed_of("/style.css")}};
+    const std::int16_t slots[] = {0};
+    const AssetTable table(entries, AssetIndex{0, slots});
+
+    auto first = table.lookup("/file");
+    auto second = table.lookup("/file");
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->data(), second->data());
     EXPECT_EQ(*first, *second);
+    std::fill(first->begin(), first->end(), 0);
+    EXPECT_EQ(table.lookup("/file"), second) << "a caller's change reached a later lookup";
+
+    entries[0].compressed = compressed_of("/lib/quov-logo.svg");
+    EXPECT_EQ(lookup_text(table, "/file"), lookup_text(built, "/lib/quov-logo.svg"))
+        << "a lookup answered bytes decompressed before";
+    const std::uint8_t broken[] = {0xff, 0xff, 0xff, 0x00, 0x13};
+    entries[0].compressed = broken;
+    EXPECT_FALSE(table.lookup("/file").has_value()) << "a lookup answered bytes decompressed before";
 }
 
 TEST(AssetTable, PageCarriesTheLibraryAndThePageScriptInline) {

@@ -5,10 +5,15 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "services/dialog_service.h"
 #include "services/file_system_service.h"
@@ -133,22 +138,75 @@ TEST_F(Startup, WithoutTheRuntimeTheMessageComesFirstThenTheStop) {
                 "Could not find the webview runtime, make sure it is installed\n$");
 }
 
+// The calling thread's stack as the system has it: its lowest address and its size in bytes.
+struct StackRange {
+    std::uintptr_t low = 0;
+    std::size_t size = 0;
+    bool holds(const void* address) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        return at >= low && at < low + size;
+    }
+};
+
+StackRange current_thread_stack() {
+#ifdef _WIN32
+    ULONG_PTR low = 0;
+    ULONG_PTR high = 0;
+    GetCurrentThreadStackLimits(&low, &high);  // the whole reservation, not what is committed yet
+    return {static_cast<std::uintptr_t>(low), static_cast<std::size_t>(high - low)};
+#else
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    void* low = nullptr;
+    std::size_t size = 0;
+    pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    return {reinterpret_cast<std::uintptr_t>(low), size};
+#endif
+}
+
+// While it lives, new threads that ask for no stack size get 1 MiB, so a thread that has 8 MiB asked
+// for them. (glibc's default follows the stack limit, often 8 MiB itself; Windows' default is the
+// executable's, smaller than 8 MiB already.)
+class SmallDefaultThreadStack {
+public:
+#if defined(__GLIBC__)
+    SmallDefaultThreadStack() {
+        pthread_getattr_default_np(&saved_);
+        pthread_attr_t small;
+        pthread_attr_init(&small);
+        pthread_attr_setstacksize(&small, 1024 * 1024);
+        pthread_setattr_default_np(&small);
+        pthread_attr_destroy(&small);
+    }
+    ~SmallDefaultThreadStack() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+
+private:
+    pthread_attr_t saved_;
+#endif
+};
+
 TEST(ContextThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
-    std::size_t stack_size = 0;
+    StackRange stack;
+    bool local_on_that_stack = false;
     char name[32] = {};
     const pthread_t caller = pthread_self();
     bool own_thread = false;
+    [[maybe_unused]] const SmallDefaultThreadStack small_default;
     const ApplicationContext context = create_context_on_thread(make_asset_table(), [&](AssetTable assets) {
-        pthread_attr_t attributes;
-        pthread_getattr_np(pthread_self(), &attributes);
-        pthread_attr_getstacksize(&attributes, &stack_size);
-        pthread_attr_destroy(&attributes);
+        stack = current_thread_stack();
+        const int local = 0;
+        local_on_that_stack = stack.holds(&local);
         pthread_getname_np(pthread_self(), name, sizeof name);
         own_thread = !pthread_equal(pthread_self(), caller);
         return build_application_context(std::move(assets));
     });
     EXPECT_TRUE(own_thread);
-    EXPECT_EQ(stack_size, kContextThreadStack);
+    EXPECT_EQ(stack.size, 8388608u);  // 8 MiB
+    EXPECT_TRUE(local_on_that_stack) << "the measured range is not the thread's stack";
     EXPECT_STREQ(name, "create context");
     EXPECT_TRUE(context.assets.lookup("/index.html").has_value());
     EXPECT_EQ(context.config.product_name, "Quillmere");

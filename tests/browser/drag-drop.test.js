@@ -163,7 +163,10 @@ test('drag and drop', async (t) => {
     for (const [name, kind, kept] of cases) {
       await t.test(name, async () => {
         await page.evaluate((answer) => {
+          // A real drop's items give their handles only while the drop event runs; asked later,
+          // they answer none.
           DataTransferItem.prototype.getAsFileSystemHandle = async () => {
+            if (dragHelpers.dispatching !== 'drop') return null;
             const root = await navigator.storage.getDirectory();
             if (answer === 'reject') throw new DOMException('No handle.', 'NotAllowedError');
             return answer === 'file' ? root.getFileHandle('handled.md') : root;

@@ -31,19 +31,24 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
     await page.keyboard.type('needle');
 
     // For every highlight in view, the text area's character under its middle lies inside its match.
+    // There is one highlight per match, and some of them are in view.
     const misplaced = () => page.evaluate(() => {
       const view = editor.getBoundingClientRect();
       const wrong = [];
-      document.querySelectorAll('#editor-mirror mark').forEach((mark, i) => {
+      const marks = document.querySelectorAll('#editor-mirror mark');
+      let inView = 0;
+      marks.forEach((mark, i) => {
         const box = mark.getBoundingClientRect();
         if (box.top < view.top + 10 || box.bottom > view.bottom - 10) return;
+        inView += 1;
         const at = document.caretPositionFromPoint(box.left + box.width / 2, box.top + box.height / 2);
         const { start, end } = findState.matches[i];
         if (!at || at.offsetNode !== editor || at.offset < start || at.offset > end) {
           wrong.push({ match: [start, end], found: at && at.offset });
         }
       });
-      return { wrong, mirrorTop: document.getElementById('editor-mirror').scrollTop, editorTop: editor.scrollTop };
+      return { wrong, marks: marks.length, matches: findState.matches.length, inView,
+        mirrorTop: document.getElementById('editor-mirror').scrollTop, editorTop: editor.scrollTop };
     });
     const scrolledTo = (where) => page.evaluate((where) => {
       editor.scrollTop = where === 'end' ? editor.scrollHeight : editor.scrollHeight / 2;
@@ -62,6 +67,9 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
         await synced();
         const result = await misplaced();
         assert.deepEqual(result.wrong, [], JSON.stringify(result));
+        assert.equal(result.marks, 360, JSON.stringify(result));
+        assert.equal(result.matches, 360, JSON.stringify(result));
+        assert.ok(result.inView > 0, `no highlight in view: ${JSON.stringify(result)}`);
       });
     }
     await page.screenshot({ path: '/tmp/quillmere-find-bar.png' });

@@ -243,10 +243,16 @@ function capturePrintWindows(page, { blocked = false } = {}) {
       if (blocked) return null;
       const opened = realOpen(url, target, features);
       opened.focus = () => { record.focused = true; };
+      const closeDocument = opened.document.close.bind(opened.document);
+      opened.document.close = () => {
+        closeDocument();
+        record.writtenAt = performance.now();
+      };
       opened.print = () => {
         record.prints += 1;
+        record.printedAt = performance.now();
         record.title = opened.document.title;
-          record.style = opened.document.querySelector('style').textContent;
+        record.style = opened.document.querySelector('style').textContent;
       };
       return opened;
     };
@@ -302,10 +308,25 @@ test('the print dialog and the print window', async (t) => {
       const [record] = await printWindows(page);
       assert.deepEqual([record.url, record.target, record.features], ['', '_blank', 'width=900,height=700']);
       assert.equal(record.focused, true);
+      const delay = record.printedAt - record.writtenAt;
+      assert.ok(delay >= 595 && delay < 5000, `printed ${delay} ms after the document was written, not after 600 ms`);
       assert.equal(record.title, 'Plan "Q3" <draft>');
       assert.match(record.style, /@page \{ size: a4 landscape; margin: 0\.5in; \}/);
       assert.doesNotMatch(record.style, /@bottom-right/);
       assert.match(record.style, /font-size: 14pt/);
+    });
+
+    await t.test('each margin choice reaches the printed page as its length', async () => {
+      for (const [choice, margin] of [['normal', '1in'], ['narrow', '0.5in'], ['wide', '1.5in'], ['none', '0']]) {
+        await capturePrintWindows(page);
+        await page.click('#btn-print');
+        await page.selectOption('#print-margins', choice);
+        await page.click('#btn-print-go');
+        await waitForPrints(page, 1);
+        const [record] = await printWindows(page);
+        assert.match(record.style, new RegExp(`@page \\{ size: a4 landscape; margin: ${margin.replace('.', '\\.')}; \\}`),
+          `margin choice "${choice}"`);
+      }
     });
 
     await t.test('every print opens and prints a window of its own', async () => {

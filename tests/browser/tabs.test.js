@@ -226,7 +226,58 @@ test('documents and tabs', async (t) => {
     await t.test('three tabs look right', async () => {
       await resetTabs(page, ['chapter-one', 'a-rather-long-file-name-for-notes']);
       await clickTab(page, (await tabState(page)).ids[1]);
+      await page.mouse.move(300, 500); // no tab under the pointer, so none shows its hover look
+      await page.waitForTimeout(300); // the tabs' colour transitions end
       await page.screenshot({ path: '/tmp/quillmere-tabs.png' });
+      const look = await page.evaluate(() => {
+        const colourOf = (value) => {
+          const probe = document.body.appendChild(document.createElement('div'));
+          probe.style.color = value;
+          const colour = getComputedStyle(probe).color;
+          probe.remove();
+          return colour;
+        };
+        const bar = document.getElementById('tab-bar').getBoundingClientRect();
+        const tabs = [...document.querySelectorAll('#tab-bar .tab')].map((tab) => {
+          const style = getComputedStyle(tab);
+          const box = tab.getBoundingClientRect();
+          const name = tab.querySelector('.tab-name');
+          return {
+            active: tab.classList.contains('tab-active'),
+            background: style.backgroundColor,
+            colour: style.color,
+            top: [style.borderTopWidth, style.borderTopColor],
+            left: box.left, right: box.right, height: box.height, bottomGap: bar.bottom - box.bottom,
+            width: box.width,
+            nameCut: name.scrollWidth > name.clientWidth && getComputedStyle(name).textOverflow === 'ellipsis',
+            tooltip: name.title,
+          };
+        });
+        const plus = document.querySelector('#tab-bar .tab-new').getBoundingClientRect();
+        return {
+          tabs,
+          plusAfterLast: plus.left >= tabs[tabs.length - 1].right,
+          plusCentred: Math.abs((plus.top + plus.bottom) / 2 - (bar.top + bar.bottom) / 2) <= 3,
+          colours: Object.fromEntries(['--bg-dark', '--bg-panel', '--text', '--text-light', '--accent', '--border']
+            .map((name) => [name, colourOf(`var(${name})`)])),
+        };
+      });
+      const [first, middle, last] = look.tabs;
+      const { colours } = look;
+      assert.deepEqual(look.tabs.map((tab) => tab.active), [false, true, false]);
+      assert.deepEqual([middle.background, middle.colour, middle.top], [colours['--bg-dark'], colours['--text-light'], ['2px', colours['--accent']]],
+        'the active tab: dark background, light text, accent top border');
+      for (const tab of [first, last]) {
+        assert.deepEqual([tab.background, tab.colour, tab.top], [colours['--bg-panel'], colours['--text'], ['1px', colours['--border']]],
+          'an inactive tab: panel background, text colour, thin border');
+      }
+      assert.ok(first.right < middle.left && middle.right < last.left, 'the tabs stand in a row, in order');
+      assert.deepEqual(look.tabs.map((tab) => tab.height), [first.height, first.height, first.height], 'one height for all');
+      assert.deepEqual(look.tabs.map((tab) => Math.round(tab.bottomGap)), [1, 1, 1], 'every tab sits on the bar\'s bottom border');
+      assert.deepEqual([first.nameCut, middle.nameCut, last.nameCut], [false, false, true], 'the long name is cut with an ellipsis');
+      assert.equal(last.tooltip, 'a-rather-long-file-name-for-notes.md');
+      assert.ok(last.width <= 180, `the long tab is ${last.width}px wide`);
+      assert.ok(look.plusAfterLast && look.plusCentred, JSON.stringify(look));
     });
 
     assert.deepEqual(pageFaults(editor.errors), []);
