@@ -31,22 +31,26 @@ const char* const kKeys[] = {"/index.html", "/style.css", "/lib/highlight.min.js
 
 // The page as it must come out of the front-end folder and the Markdown library: the markup with the
 // library's file in the first inline script and, in the second, the pieces of the five page subsystems
-// in their order (within a folder, in name order), each beginning on a new line.
+// in their order (within a folder, in name order) and then the start-up piece, each beginning on a new
+// line.
 std::string expected_page() {
     namespace fs = std::filesystem;
     const fs::path frontend = QUILLMERE_FRONTEND_DIR;
-    std::string script;
+    std::vector<fs::path> pieces;
     for (const char* subsystem : {"editor", "tools", "files", "print", "appearance"}) {
-        std::vector<fs::path> pieces;
+        std::vector<fs::path> folder;
         for (const auto& item : fs::directory_iterator(frontend / subsystem)) {
             const std::string name = item.path().filename().string();
-            if (name.ends_with(".js") && !name.ends_with(".test.js")) pieces.push_back(item.path());
+            if (name.ends_with(".js") && !name.ends_with(".test.js")) folder.push_back(item.path());
         }
-        std::sort(pieces.begin(), pieces.end());
-        for (const auto& piece : pieces) {
-            if (!script.empty() && script.back() != '\n') script += '\n';
-            script += read_file(piece.string());
-        }
+        std::sort(folder.begin(), folder.end());
+        pieces.insert(pieces.end(), folder.begin(), folder.end());
+    }
+    pieces.push_back(frontend / "start-up.js");
+    std::string script;
+    for (const auto& piece : pieces) {
+        if (!script.empty() && script.back() != '\n') script += '\n';
+        script += read_file(piece.string());
     }
     std::string page = read_file((frontend / "index.html").string());
     const auto fill = [&page](const std::string& place, const std::string& content) {
