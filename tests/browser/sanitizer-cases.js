@@ -208,6 +208,11 @@ function installCleanerProbe() {
   const silence = (win) => { win.alert = record; win.confirm = record; win.prompt = record; };
   silence(window);
 
+  // A document's form controls may shadow element properties, so the probe calls the prototypes.
+  const attributeNames = (element) => Element.prototype.getAttributeNames.call(element);
+  const attribute = (element, name) => Element.prototype.getAttribute.call(element, name);
+  const hasAttribute = (element, name) => Element.prototype.hasAttribute.call(element, name);
+
   // What is left in a tree that could run: the elements and attributes that run or load script, and
   // addresses that the engine itself resolves to a script scheme.
   function runnableLeftovers(root) {
@@ -219,14 +224,14 @@ function installCleanerProbe() {
     for (const element of elements) {
       const name = element.localName;
       if (['script', 'iframe', 'frame', 'object', 'embed', 'animate', 'set', 'base'].includes(name)
-        || (name === 'meta' && element.hasAttribute('http-equiv'))) found.push(name);
-      for (const attribute of element.getAttributeNames()) {
-        const lower = attribute.toLowerCase();
-        if (lower.startsWith('on')) found.push(name + '[' + attribute + ']');
+        || (name === 'meta' && hasAttribute(element, 'http-equiv'))) found.push(name);
+      for (const attributeName of attributeNames(element)) {
+        const lower = attributeName.toLowerCase();
+        if (lower.startsWith('on')) found.push(name + '[' + attributeName + ']');
         if (['href', 'xlink:href', 'src', 'action', 'formaction'].includes(lower)) {
           let scheme = null;
-          try { scheme = new URL(element.getAttribute(attribute), element.baseURI).protocol; } catch (error) { /* no address */ }
-          if (scheme === 'javascript:' || scheme === 'vbscript:') found.push(name + '[' + attribute + '=' + scheme + ']');
+          try { scheme = new URL(attribute(element, attributeName), element.baseURI).protocol; } catch (error) { /* none */ }
+          if (scheme === 'javascript:' || scheme === 'vbscript:') found.push(name + '[' + attributeName + '=' + scheme + ']');
         }
       }
     }
@@ -281,7 +286,7 @@ function installCleanerProbe() {
     };
     return {
       gone: gone ? all(gone).length : 0,
-      attributes: (goneAttributes || []).filter(([selector, name]) => all(selector).some((el) => el.hasAttribute(name))),
+      attributes: (goneAttributes || []).filter(([selector, name]) => all(selector).some((el) => hasAttribute(el, name))),
       missing: (kept || []).filter((selector) => all(selector).length === 0),
     };
   }
