@@ -38,6 +38,21 @@ test('the document cleaner', async (t) => {
       assert.deepEqual(found.ran, []);
     });
 
+    // The reported WebKitGTK read "\x01java\x03script:" as a script address; the one here does not, so a
+    // stand-in URL parser that drops control characters plays that engine.
+    await t.test('drops an address that the engine\'s own URL parser reads as a script address', async () => {
+      const cleaned = await page.evaluate(() => {
+        const EngineUrl = URL;
+        window.URL = function (value, base) { return new EngineUrl(String(value).replace(/[\u0000-\u001f]/g, ''), base); };
+        try {
+          return sanitizeDocumentHtml('<a href="\x01java\x03script:alert(1)">x</a><a href="\x01ok\x03.md">ok</a>');
+        } finally {
+          window.URL = EngineUrl;
+        }
+      });
+      assert.equal(cleaned, '<a>x</a><a href="\x01ok\x03.md">ok</a>');
+    });
+
     for (const [name, html] of SURVIVORS) {
       await t.test('keeps ' + name + ' unchanged', async () => {
         const result = await page.evaluate((input) => cleanerProbe.cleanShowAndWrite(input), html);
@@ -59,6 +74,79 @@ test('the document cleaner', async (t) => {
       assert.equal(page.url(), ORIGIN + '/index.html');
       assert.deepEqual(pageFaults(editor.errors), []);
     });
+  } finally {
+    await editor.close();
+  }
+});
+
+// Names a document may give its elements to replace what the page's own code looks up.
+const CLOBBERING_DOCUMENT = '# Clobbering\n\nfind me\n\n<img name="getElementById"><form name="querySelector"></form>'
+  + '<img name="body"><img name="createElement"><form name="activeElement"></form><img name="querySelectorAll">'
+  + '<img id="nativeHost"><img id="showOpenFilePicker"><img id="showSaveFilePicker"><img name="head">\n';
+
+test('a document that clobbers the page\'s look-ups changes nothing the page finds', async (t) => {
+  const editor = await openEditor();
+  const { page } = editor;
+  try {
+    await page.click('#editor');
+    await page.evaluate((text) => { editor.value = text; }, CLOBBERING_DOCUMENT);
+    await page.keyboard.type(' typed');
+
+    await t.test('the preview shows the document and the page keeps its own document methods', async () => {
+      const state = await page.evaluate(() => ({
+        heading: preview.querySelector('h1')?.textContent,
+        images: preview.querySelectorAll('img').length,
+        getElementById: typeof document.getElementById,
+        body: document.body === preview.closest('body'),
+        words: document.getElementById('status-words').textContent,
+      }));
+      assert.deepEqual(state, { heading: 'Clobbering', images: 8, getElementById: 'function', body: true, words: '16 words' });
+    });
+
+    await t.test('find, the outline and a new tab still work', async () => {
+      await page.keyboard.press('Control+f');
+      await page.fill('#find-input', 'find me');
+      await page.click('#tool-outline');
+      const shown = await page.evaluate(() => ({
+        count: document.getElementById('find-count').textContent,
+        outline: [...document.querySelectorAll('#toc-list .toc-item')].map((item) => item.textContent),
+      }));
+      assert.deepEqual(shown, { count: '1 of 1', outline: ['Clobbering'] });
+      await page.click('#btn-new');
+      assert.equal(await page.evaluate(() => tabs.length), 2);
+    });
+
+    await t.test('no page error', () => assert.deepEqual(pageFaults(editor.errors), []));
+  } finally {
+    await editor.close();
+  }
+});
+
+// An element that only carries the bridge's name, there before the page's script runs, is not the bridge:
+// Open still goes the browser's way.
+test('an element named nativeHost does not make the page take the desktop way', async () => {
+  const editor = await openEditor({
+    initScript: () => {
+      new MutationObserver((changes, observer) => {
+        if (!document.body) return;
+        const decoy = document.createElement('img');
+        decoy.id = 'nativeHost';
+        document.body.prepend(decoy);
+        observer.disconnect();
+      }).observe(document, { childList: true, subtree: true });
+    },
+  });
+  try {
+    const { page } = editor;
+    assert.equal(await page.evaluate(() => window.nativeHost instanceof HTMLImageElement), true);
+    await page.evaluate(() => {
+      window.openedWith = [];
+      window.showOpenFilePicker = async () => { window.openedWith.push('picker'); throw new DOMException('cancelled', 'AbortError'); };
+    });
+    await page.click('#btn-open');
+    await page.waitForFunction(() => window.openedWith.length > 0, null, { timeout: 5000 });
+    assert.deepEqual(editor.dialogs, []);
+    assert.deepEqual(pageFaults(editor.errors), []);
   } finally {
     await editor.close();
   }
