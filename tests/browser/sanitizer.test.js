@@ -53,6 +53,15 @@ test('the document cleaner', async (t) => {
       assert.equal(cleaned, '<a>x</a><a href="\x01ok\x03.md">ok</a>');
     });
 
+    // Markup that never settles is kept as its text alone, which must itself be a settled, inert result.
+    await t.test('keeps the text alone of markup given up on, as markup that parses back into itself', async () => {
+      const result = await page.evaluate(() => {
+        const text = textOnlyHtml('<p>a\r\nb &amp; <b>c</b>\u00a0</p><style>x</style><img src onerror=alert(1)>');
+        return { text, again: sanitizeDocumentHtml(text) };
+      });
+      assert.deepEqual(result, { text: 'a\nb &amp; c&nbsp;x', again: 'a\nb &amp; c&nbsp;x' });
+    });
+
     for (const [name, html] of SURVIVORS) {
       await t.test('keeps ' + name + ' unchanged', async () => {
         const result = await page.evaluate((input) => cleanerProbe.cleanShowAndWrite(input), html);
@@ -146,6 +155,38 @@ test('an element named nativeHost does not make the page take the desktop way', 
     await page.click('#btn-open');
     await page.waitForFunction(() => window.openedWith.length > 0, null, { timeout: 5000 });
     assert.deepEqual(editor.dialogs, []);
+    assert.deepEqual(pageFaults(editor.errors), []);
+  } finally {
+    await editor.close();
+  }
+});
+
+// Without the highlighter, an element of the document named like it is not taken for it: neither the
+// preview nor a written print document fails on it.
+test('an element named hljs is not taken for the missing highlighter', async () => {
+  const editor = await openEditor();
+  try {
+    const { page } = editor;
+    await page.route('**/lib/highlight.min.js', (route) => route.abort());
+    await page.reload({ waitUntil: 'load' });
+    const shown = await page.evaluate(async () => {
+      editor.value = '<img id="hljs">\n\n```js\nconst x = 1;\n```\n\nthree more words';
+      render();
+      window.printErrors = [];
+      const frame = document.createElement('iframe');
+      document.body.appendChild(frame);
+      frame.contentDocument.open();
+      frame.contentDocument.write('<script>onerror = (message) => { parent.printErrors.push(String(message)); };<\/script>');
+      frame.contentDocument.write(buildPrintHTML({ ...EXPORT_OPTIONS, syntaxColors: true }));
+      frame.contentDocument.close();
+      await new Promise((done) => setTimeout(done, 200));
+      frame.remove();
+      return {
+        highlighter: typeof hljs, code: preview.querySelector('pre code')?.textContent, words: statusWords.textContent,
+        printErrors: window.printErrors,
+      };
+    });
+    assert.deepEqual(shown, { highlighter: 'object', code: 'const x = 1;\n', words: '11 words', printErrors: [] });
     assert.deepEqual(pageFaults(editor.errors), []);
   } finally {
     await editor.close();
