@@ -56,7 +56,7 @@ test('the document cleaner', async (t) => {
     // Markup that never settles is kept as its text alone, which must itself be a settled, inert result.
     await t.test('keeps the text alone of markup given up on, as markup that parses back into itself', async () => {
       const result = await page.evaluate(() => {
-        const text = textOnlyHtml('<p>a\r\nb &amp; <b>c</b>\u00a0</p><style>x</style><img src onerror=alert(1)>');
+        const text = textOnlyHtml('<p>a&#13;&#10;b &amp; <b>c</b>\u00a0</p><style>x</style><img src onerror=alert(1)>');
         return { text, again: sanitizeDocumentHtml(text) };
       });
       assert.deepEqual(result, { text: 'a\nb &amp; c&nbsp;x', again: 'a\nb &amp; c&nbsp;x' });
