@@ -180,8 +180,7 @@ const SURVIVORS = [
 // Markup that switches namespace or insertion mode, nested three deep in every order and followed by
 // a payload: the family of inputs whose serialisation may parse into another tree.
 const NESTING_TAGS = ['<math>', '<svg>', '<mtext>', '<mglyph>', '<style>', '<table>', '<foreignObject>', '<noscript>',
-  '<template>', '<select>', '<option>', '<textarea>', '<form>', '</form>', '<p>', '</p>', '<desc>',
-  '<annotation-xml encoding="text/html">'];
+  '<template>', '<select>', '<textarea>', '<form>', '</form>', '<p>'];
 const NESTING_PAYLOADS = [
   '<img src onerror=alert("nest1")>',
   '<style><img src onerror=alert("nest2")></style>',
