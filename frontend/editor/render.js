@@ -11,7 +11,8 @@ function render() {
     return;
   }
   preview.innerHTML = sanitizeDocumentHtml(marked.parse(editor.value));
-  if (typeof hljs !== 'undefined') {
+  // The highlighter itself, not an element of the document that carries its name.
+  if (typeof window.hljs?.highlightElement === 'function') {
     preview.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));
   }
   updateStatus();

@@ -24,12 +24,39 @@ const HTML_NAMESPACE = 'http://www.w3.org/1999/xhtml';
 // Parsing into a template's content is inert: nothing in it runs, loads or fires while it is cleaned.
 const documentHtmlTemplate = document.createElement('template');
 
+const SCRIPT_SCHEMES = new Set(['javascript:', 'vbscript:']);
+
+// The scheme the engine itself reads in an address, resolved against the page as the preview resolves
+// it; null for an address it cannot read at all (such a link goes nowhere).
+function resolvedScheme(value) {
+  try {
+    return new URL(value, document.baseURI).protocol.toLowerCase();
+  } catch (error) {
+    return null;
+  }
+}
+
+// A script address by the text rule, or one that the engine's own URL parser reads as one (engines
+// differ in which control characters they drop from inside a scheme).
 function isScriptAddress(value) {
   const address = value
     .replace(/^[\s\u0000-\u001F\u007F-\u009F]+|[\s\u0000-\u001F\u007F-\u009F]+$/g, '')
     .replace(/[\t\n\r]/g, '')
     .toLowerCase();
-  return address.startsWith('javascript:') || address.startsWith('vbscript:');
+  return address.startsWith('javascript:') || address.startsWith('vbscript:')
+    || SCRIPT_SCHEMES.has(resolvedScheme(value));
+}
+
+// An element's id or name becomes a property of the page's document or window, and a control's name a
+// property of its form: `<img name="getElementById">` would replace the method the page calls. Names of
+// anything a document or a form element has are dropped; they are judged against an empty document of
+// their own, so what the preview shows at the time makes no difference.
+const referenceDocument = document.implementation.createHTMLDocument('');
+const referenceForm = referenceDocument.createElement('form');
+
+function isClobberingName(attributeName, value) {
+  return (attributeName === 'id' || attributeName === 'name')
+    && (value in referenceDocument || value in referenceForm);
 }
 
 // Every element below `root`, also those inside the content of nested template elements.
@@ -74,8 +101,9 @@ function cleanDocumentFragment(fragment) {
   for (const element of kept) {
     for (const name of domAttributeNames.call(element)) {
       const lowerName = name.toLowerCase();
-      const isHandler = lowerName.startsWith('on');
-      if (isHandler || (ADDRESS_ATTRIBUTES.has(lowerName) && isScriptAddress(domGetAttribute.call(element, name)))) {
+      const value = domGetAttribute.call(element, name);
+      if (lowerName.startsWith('on') || isClobberingName(lowerName, value)
+        || (ADDRESS_ATTRIBUTES.has(lowerName) && isScriptAddress(value))) {
         domRemoveAttribute.call(element, name);
         removedAny = true;
       }
@@ -89,15 +117,38 @@ function parseDocumentHtml(html) {
   return documentHtmlTemplate.content;
 }
 
+// One pass: parses the HTML, cleans the parse and serialises what is left.
+function cleanedSerialisation(html) {
+  cleanDocumentFragment(parseDocumentHtml(html));
+  return domInnerHtml.call(documentHtmlTemplate);
+}
+
+// Passes after which markup that keeps changing is given up on and kept as its text alone.
+const MOST_CLEANING_PASSES = 8;
+
+// The HTML's text as markup that holds nothing else; it parses back into itself (a parse turns carriage
+// returns into line feeds, so they go first).
+function textOnlyHtml(html) {
+  const text = parseDocumentHtml(html).textContent.replace(/\r\n?/g, '\n');
+  parseDocumentHtml('').appendChild(document.createTextNode(text));
+  return domInnerHtml.call(documentHtmlTemplate);
+}
+
 // Returns the document's HTML without anything that can run as script, keeping all other markup.
-// Markup that only turns hostile when its serialisation is parsed again is caught by parsing the
-// result once more and cleaning again until a parse has nothing left to remove.
+// Markup whose serialisation parses into another tree (the namespace switches of math and svg,
+// tables, forms and select) may turn hostile, or just different, when parsed again, so the result is
+// cleaned again until a pass gives back exactly the text it was given: cleaning the result then
+// changes nothing, and its parse holds nothing to remove.
 function sanitizeDocumentHtml(html) {
-  const fragment = parseDocumentHtml(html);
-  cleanDocumentFragment(fragment);
-  let cleaned = documentHtmlTemplate.innerHTML;
-  while (cleanDocumentFragment(parseDocumentHtml(cleaned))) {
-    cleaned = documentHtmlTemplate.innerHTML;
+  let cleaned = cleanedSerialisation(html);
+  for (let passes = 1; ; passes++) {
+    const again = cleanedSerialisation(cleaned);
+    if (again === cleaned) break;
+    if (passes === MOST_CLEANING_PASSES) {
+      cleaned = textOnlyHtml(again);
+      break;
+    }
+    cleaned = again;
   }
   documentHtmlTemplate.innerHTML = '';
   return cleaned;

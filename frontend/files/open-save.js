@@ -2,8 +2,10 @@
 // host's bridge, the local document server (Save only), the browser's file pickers, and last of all a
 // hidden file input to open and a download to save.
 
-// The desktop host defines its bridge before any page script runs, so this is settled once.
-const isNativeApp = typeof window.nativeHost !== 'undefined';
+// The desktop host defines its bridge before any page script runs, so this is settled once. The bridge
+// is the object with the four operations; an element of a document that only carries the name is not.
+const NATIVE_HOST_OPERATIONS = ['pickOpenPath', 'readDocument', 'pickSavePath', 'writeDocument'];
+const isNativeApp = NATIVE_HOST_OPERATIONS.every((operation) => typeof window.nativeHost?.[operation] === 'function');
 // Set by the start-up probe when a local document server hands over a document.
 let serverMode = false;
 let serverSavedNoteTimer = null;

@@ -80,11 +80,12 @@ function printStyleSheet(options, customCss) {
 }
 
 // The pinned highlighter and the one call that colours every code block once the document has loaded.
-// Without the highlighter (no network, failed digest) the blocks stay plain.
+// Without the highlighter (no network, failed digest) the blocks stay plain; an element of the document
+// that carries its name is not it.
 function printHighlighterScripts() {
   return `<script src="${PRINT_HIGHLIGHT_SCRIPT_URL}" integrity="${PRINT_HIGHLIGHT_INTEGRITY}"`
     + ' crossorigin="anonymous"><\/script>\n'
-    + '<script>if (window.hljs) document.querySelectorAll(\'pre code\')'
+    + '<script>if (typeof window.hljs?.highlightElement === \'function\') document.querySelectorAll(\'pre code\')'
     + '.forEach(function (block) { hljs.highlightElement(block); });<\/script>';
 }
 
