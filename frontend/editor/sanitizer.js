@@ -50,11 +50,15 @@ function isScriptAddress(value) {
 // An element's id or name becomes a property of the page's document or window, and a control's name a
 // property of its form: `<img name="getElementById">` would replace the method the page calls. Names of
 // anything a document or a form element has are dropped; they are judged against an empty document of
-// their own, so what the preview shows at the time makes no difference.
+// their own, so what the preview shows at the time makes no difference. An id of the page's own markup
+// goes too: the preview comes before some of those elements, so a look-up by id would find the
+// document's element instead (a `<select id="print-margins">` would set the print options).
 const referenceDocument = document.implementation.createHTMLDocument('');
 const referenceForm = referenceDocument.createElement('form');
+const PAGE_ELEMENT_IDS = new Set(Array.from(document.querySelectorAll('[id]'), (element) => element.id));
 
 function isClobberingName(attributeName, value) {
+  if (attributeName === 'id' && PAGE_ELEMENT_IDS.has(value)) return true;
   return (attributeName === 'id' || attributeName === 'name')
     && (value in referenceDocument || value in referenceForm);
 }

@@ -110,3 +110,26 @@ test('an element named hljs is not taken for the missing highlighter', async () 
     await editor.close();
   }
 });
+
+// The page looks some of its own elements up by id when it needs them; a document element with the
+// same id comes first in the page, so the id is dropped and the look-up still finds the page's element.
+test('a document element with an id of the page\'s own markup does not take its place', async () => {
+  const PAGE_IDS = ['status-read-time', 'progress-label', 'print-margins', 'print-page-size', 'find-input'];
+  const editor = await openEditor();
+  try {
+    const { page } = editor;
+    const found = await page.evaluate((ids) => {
+      editor.value = '# Ids\n\n' + ids.map((id) => `<select id="${id}"><option value="2in" selected>x</option></select>`).join('')
+        + '<span id="my-own-anchor">kept</span>\n';
+      render();
+      return {
+        taken: ids.filter((id) => document.getElementById(id).closest('#preview') !== null),
+        keptOwnId: preview.querySelector('#my-own-anchor') !== null,
+      };
+    }, PAGE_IDS);
+    assert.deepEqual(found, { taken: [], keptOwnId: true });
+    assert.deepEqual(pageFaults(editor.errors), []);
+  } finally {
+    await editor.close();
+  }
+});
