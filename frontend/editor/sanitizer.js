@@ -89,16 +89,29 @@ function parseDocumentHtml(html) {
   return documentHtmlTemplate.content;
 }
 
-// Returns the document's HTML without anything that can run as script, keeping all other markup.
-// Markup that only turns hostile when its serialisation is parsed again is caught by parsing the
-// result once more and cleaning again until a parse has nothing left to remove.
-function sanitizeDocumentHtml(html) {
-  const fragment = parseDocumentHtml(html);
-  cleanDocumentFragment(fragment);
+// Cleans the document's HTML and returns the cleaned text; the cleaner's template then holds that
+// text parsed, a tree in which the cleaning finds nothing more to remove. Markup that only turns
+// hostile when its serialisation is parsed again is caught by parsing the result once more and
+// cleaning again until a parse has nothing left to remove.
+function cleanDocumentHtml(html) {
+  cleanDocumentFragment(parseDocumentHtml(html));
   let cleaned = documentHtmlTemplate.innerHTML;
   while (cleanDocumentFragment(parseDocumentHtml(cleaned))) {
     cleaned = documentHtmlTemplate.innerHTML;
   }
+  return cleaned;
+}
+
+// The checked tree of the document's HTML (what sanitizeDocumentHtml returns, parsed), as the content
+// of the cleaner's template: the caller moves it out before the cleaner's next call.
+function sanitizeDocumentFragment(html) {
+  cleanDocumentHtml(html);
+  return documentHtmlTemplate.content;
+}
+
+// Returns the document's HTML without anything that can run as script, keeping all other markup.
+function sanitizeDocumentHtml(html) {
+  const cleaned = cleanDocumentHtml(html);
   documentHtmlTemplate.innerHTML = '';
   return cleaned;
 }
