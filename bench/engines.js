@@ -5,10 +5,10 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launch, routeSite, PAGE_URL } = require('../tests/browser/harness');
 const { runInWebKit } = require('../tests/webkit/webkit-page');
 
 async function runInChromium(scripts) {
+  const { launch, routeSite, PAGE_URL } = require('../tests/browser/harness');
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-bench-'));
   const context = await launch(userDataDir);
   try {
