@@ -18,27 +18,35 @@ const RENDER_FAILURE_HTML =
 const MARKDOWN_PIECE_LENGTH = 2048;
 const PIECE_CUT = /\n\n(?=[^\s*+\-0-9])/g;
 const DEFINITION_START = /^ {0,3}\[/gm;
-const DEFINITION_TAIL = /\]:[ \t]*\n?[ \t]*(?:<[^\n>]*>|[^\s<]\S*)[ \t]*\n?[ \t]*(["(]?)/y;
 
 // The last offset that a link reference definition starting on the line at `start` can reach with its
-// label or with a title in double quotes or parentheses (the parts that may hold an empty line).
+// label or with a title in double quotes or parentheses, the parts that may hold an empty line. The
+// title opens at the latest on the line after the address, which is at the latest on the line after
+// the label, so the last opening mark in those three lines gives the farthest reach.
 function definitionReach(src, start) {
   let end = src.indexOf('[', start) + 1;
   for (; end < src.length && src[end] !== ']'; end += 1) {
     if (src[end] === '[') return end;
     if (src[end] === '\\') end += 1;
   }
-  DEFINITION_TAIL.lastIndex = end;
-  const tail = DEFINITION_TAIL.exec(src);
-  if (!tail || tail[1] === '') return Math.min(end, src.length);
-  const titleStart = DEFINITION_TAIL.lastIndex;
-  if (tail[1] === '(') {
-    const close = src.slice(titleStart).search(/[()]/);
-    return close < 0 ? src.length : titleStart + close;
+  if (src[end + 1] !== ':') return Math.min(end, src.length);
+  let headEnd = end;
+  for (let line = 0; line < 3 && headEnd >= 0; line += 1) headEnd = src.indexOf('\n', headEnd + 1);
+  if (headEnd < 0) return src.length;
+  const head = src.slice(end, headEnd);
+  let reach = headEnd;
+  const quote = head.lastIndexOf('"');
+  if (quote >= 0) {
+    let close = src.indexOf('"', end + quote + 1);
+    while (close > 0 && src[close - 1] === '\\') close = src.indexOf('"', close + 1);
+    reach = Math.max(reach, close < 0 ? src.length : close);
   }
-  let close = src.indexOf('"', titleStart);
-  while (close > 0 && src[close - 1] === '\\') close = src.indexOf('"', close + 1);
-  return close < 0 ? src.length : close;
+  const paren = head.lastIndexOf('(');
+  if (paren >= 0) {
+    const close = src.slice(end + paren + 1).search(/[()]/);
+    reach = Math.max(reach, close < 0 ? src.length : end + paren + 1 + close);
+  }
+  return reach;
 }
 
 // Offsets where a piece may end (the start of the line after an empty line), in order.
