@@ -50,7 +50,7 @@ test('preview against a full render of the whole text', async (t) => {
       assert.equal(reused.highlighted, true);
       assert.ok(reused.spans > 0);
     });
-    assert.deepEqual(pageFaults(editor.errors).filter((e) => !/nosuchlanguage|unescaped HTML|previously highlighted/i.test(e)), []);
+    assert.deepEqual(pageFaults(editor.errors), []);
   } finally {
     await editor.close();
   }
