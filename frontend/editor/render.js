@@ -81,8 +81,8 @@ function mayReachPieceEnd(token) {
   return token.type === 'html' || (token.type === 'code' && token.codeBlockStyle !== 'indented');
 }
 
-// Lexes src[start, end) as the lexer's next blocks; null, with the lexer as before, when the piece did
-// end in a block that may run on further in the whole text.
+// Lexes src[start, end) as the lexer's next blocks. Answers null, and leaves the lexer as it was, when
+// the piece ends in a block that may run on further in the whole text.
 function lexMarkdownPiece(lexer, src, start, end) {
   const sharedLinks = lexer.tokens.links;
   const queued = lexer.inlineQueue.length;
