@@ -138,12 +138,12 @@ function textOnlyHtml(html) {
   return domInnerHtml.call(documentHtmlTemplate);
 }
 
-// Returns the document's HTML without anything that can run as script, keeping all other markup.
-// Markup whose serialisation parses into another tree (the namespace switches of math and svg,
-// tables, forms and select) may turn hostile, or just different, when parsed again, so the result is
-// cleaned again until a pass gives back exactly the text it was given: cleaning the result then
-// changes nothing, and its parse holds nothing to remove.
-function sanitizeDocumentHtml(html) {
+// Cleans the document's HTML and returns the cleaned text; the cleaner's template then holds that text
+// parsed and checked. Markup whose serialisation parses into another tree (the namespace switches of
+// math and svg, tables, forms and select) may turn hostile, or just different, when parsed again, so
+// the result is cleaned again until a pass gives back exactly the text it was given: cleaning the
+// result then changes nothing, and its parse holds nothing to remove.
+function cleanDocumentHtml(html) {
   let cleaned = cleanedSerialisation(html);
   for (let passes = 1; ; passes++) {
     const again = cleanedSerialisation(cleaned);
@@ -154,6 +154,19 @@ function sanitizeDocumentHtml(html) {
     }
     cleaned = again;
   }
+  return cleaned;
+}
+
+// The checked tree of the document's HTML (what sanitizeDocumentHtml returns, parsed), as the content
+// of the cleaner's template: the caller moves it out before the cleaner's next call.
+function sanitizeDocumentFragment(html) {
+  cleanDocumentHtml(html);
+  return documentHtmlTemplate.content;
+}
+
+// Returns the document's HTML without anything that can run as script, keeping all other markup.
+function sanitizeDocumentHtml(html) {
+  const cleaned = cleanDocumentHtml(html);
   documentHtmlTemplate.innerHTML = '';
   return cleaned;
 }

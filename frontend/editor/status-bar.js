@@ -8,15 +8,33 @@ function countLabel(count, noun) {
   return count + ' ' + noun + (count === 1 ? '' : 's');
 }
 
-// Counts of a text. White space is JavaScript's: the ASCII spaces, the no-break space and the other
-// Unicode space separators, the line and paragraph separators and the byte-order mark.
+// Whether a UTF-16 code unit is white space as JavaScript's trim and \s know it: the ASCII spaces,
+// the no-break space and the other Unicode space separators, the line and paragraph separators and
+// the byte-order mark.
+function isWhiteSpaceCode(code) {
+  if (code <= 32) return code === 32 || (code >= 9 && code <= 13);
+  return code === 0xA0 || code === 0x1680 || (code >= 0x2000 && code <= 0x200A) || code === 0x2028
+    || code === 0x2029 || code === 0x202F || code === 0x205F || code === 0x3000 || code === 0xFEFF;
+}
+
+// Counts of a text, in one pass: words are the runs of characters that are not white space.
 function countDocumentText(text) {
-  const trimmed = text.trim();
-  const words = trimmed === '' ? 0 : trimmed.split(/\s+/).length;
+  let words = 0;
+  let lines = 1;
+  let inWord = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code === 10) lines += 1;
+    if (isWhiteSpaceCode(code)) inWord = false;
+    else if (!inWord) {
+      inWord = true;
+      words += 1;
+    }
+  }
   return {
     words,
     characters: text.length,
-    lines: text.split('\n').length,
+    lines,
     readingTime: words >= 10 ? Math.ceil(words / READING_WORDS_PER_MINUTE) + ' min read' : '',
   };
 }

@@ -94,7 +94,7 @@ function printHighlighterScripts() {
 // origin.
 function buildPrintHTML(options) {
   const title = escapeHtml(documentBaseName(currentFilename));
-  const content = sanitizeDocumentHtml(marked.parse(editor.value));
+  const content = sanitizeDocumentHtml(markdownToHtml(editor.value));
   const lines = [
     '<!DOCTYPE html>',
     '<html lang="en">',

@@ -299,9 +299,9 @@ test('replacing', async (t) => {
       await search(page, { text, query });
       const counts = await page.evaluate(([button, shown]) => {
         const counts = { renders: 0, autoSaveInputs: 0 };
-        const parse = marked.parse;
+        const toHtml = window.markdownToHtml;
         const setItem = Storage.prototype.setItem;
-        marked.parse = function countedParse(...args) { counts.renders += 1; return parse.apply(this, args); };
+        window.markdownToHtml = function countedRender(...args) { counts.renders += 1; return toHtml.apply(this, args); };
         Storage.prototype.setItem = function countedSetItem(key, value) {
           if (key === 'md-autosave-dirty') counts.autoSaveInputs += 1;
           return setItem.call(this, key, value);
@@ -311,7 +311,7 @@ test('replacing', async (t) => {
           document.getElementById(button.slice(1)).click();
           counts.previewShowsIt = preview.textContent.includes(shown);
         } finally {
-          marked.parse = parse;
+          window.markdownToHtml = toHtml;
           Storage.prototype.setItem = setItem;
         }
         return counts;

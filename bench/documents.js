@@ -1,0 +1,61 @@
+'use strict';
+// Generated Markdown documents for the benchmarks: headings, paragraphs, lists, task lists, tables, code
+// blocks and quotes, the same for a given size on every run.
+
+const SIZES = [['10 KB', 10 * 1024], ['100 KB', 100 * 1024], ['1 MB', 1024 * 1024]];
+
+// A small deterministic generator, so every run measures the same documents.
+function makeRandom(seed) {
+  let state = seed;
+  return () => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    return state / 2147483648;
+  };
+}
+
+const WORDS = ('the quill moves across a page of plain text while the preview follows every line with '
+  + 'headings lists tables and code written in markdown by people who like their notes tidy and their '
+  + 'documents small enough to read in one sitting').split(' ');
+
+const CODE_BLOCKS = [
+  ['js', 'function total(items) {\n  return items.reduce((sum, item) => sum + item.price * item.count, 0);\n}\nconsole.log(total([{ price: 2, count: 3 }]));'],
+  ['json', '{\n  "name": "quillmere",\n  "version": "1.0.0",\n  "tags": ["markdown", "editor"],\n  "private": true\n}'],
+  ['python', 'def words(text):\n    """Count the words of a text."""\n    return len([w for w in text.split() if w])\n\nprint(words("a b c"))'],
+  ['css', '.preview h1 {\n  font-size: 2em;\n  border-bottom: 1px solid #eaecef;\n}\n.preview code { color: #24292e; }'],
+  ['bash', 'for file in notes/*.md; do\n  wc -w "$file" | sort -n\ndone'],
+];
+
+function makeDocument(targetBytes, random) {
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const sentence = () => {
+    const words = Array.from({ length: 8 + Math.floor(random() * 12) }, () => pick(WORDS));
+    words[0] = words[0][0].toUpperCase() + words[0].slice(1);
+    if (random() < 0.3) words[2] = '**' + words[2] + '**';
+    if (random() < 0.2) words[4] = '`' + words[4] + '`';
+    return words.join(' ') + '.';
+  };
+  const sections = [
+    () => '## ' + sentence().slice(0, 40) + '\n\n' + Array.from({ length: 3 }, sentence).join(' ') + '\n' + sentence(),
+    () => Array.from({ length: 5 }, (_, i) => (random() < 0.5 ? '- ' : (i + 1) + '. ') + sentence()).join('\n'),
+    () => '- [x] ' + sentence() + '\n- [ ] ' + sentence(),
+    () => '| Name | Count | Note |\n|:--|--:|:-:|\n'
+      + Array.from({ length: 6 }, () => `| ${pick(WORDS)} | ${Math.floor(random() * 1000)} | ${pick(WORDS)} ${pick(WORDS)} |`).join('\n'),
+    () => { const [language, code] = pick(CODE_BLOCKS); return '```' + language + '\n' + code + '\n```'; },
+    () => '> ' + sentence() + '\n> ' + sentence(),
+  ];
+  const parts = ['# Benchmark document'];
+  let size = parts[0].length;
+  while (size < targetBytes) {
+    const part = pick(sections)();
+    parts.push(part);
+    size += part.length + 2;
+  }
+  return parts.join('\n\n') + '\n';
+}
+
+// The benchmark document of about `bytes` characters.
+function benchDocument(bytes) {
+  return makeDocument(bytes, makeRandom(bytes));
+}
+
+module.exports = { SIZES, benchDocument };

@@ -1,0 +1,57 @@
+'use strict';
+// The preview is that of a full render: lexing the text in pieces gives the HTML of marked.parse of the
+// whole text, and code blocks reused from an earlier render look as if highlighted afresh.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { openEditor, pageFaults } = require('./harness');
+const { MARKDOWN_DOCUMENTS, previewAgainstWholeParse } = require('./fixtures/markdown-documents');
+
+const CODE_EDITS = [
+  ['a document with code blocks', '# Code\n\n```js\nlet a = 1;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
+  ['the text of one block changed', '# Code\n\n```js\nlet a = 2;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
+  ['the language of a block changed', '# Code\n\n```python\nlet a = 2;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
+  ['the same block twice and an unknown language', '```json\n{ "a": 1 }\n```\n\n```json\n{ "a": 1 }\n```\n\n```nosuchlanguage\nx\n```'],
+  ['a raw block with its own class and an attribute', '<pre class="x"><code class="language-css">a { b: c }</code></pre>\n\n<pre><code data-highlighted="yes">let a;</code></pre>\n\n```json\n{ "a": 1 }\n```'],
+  ['the same code as a raw block without a language', '<pre><code>{ "a": 1 }</code></pre>\n\n```json\n{ "a": 1 }\n```'],
+  ['the same code with the language on the pre only', '<pre class="language-plaintext"><code>let a = 1;</code></pre>\n\n<pre><code>let a = 1;</code></pre>'],
+  ['every block removed', 'no code left'],
+  ['the first document again', '# Code\n\n```js\nlet a = 1;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
+];
+
+test('preview against a full render of the whole text', async (t) => {
+  const editor = await openEditor();
+  const { page } = editor;
+  try {
+    for (const [name, text] of MARKDOWN_DOCUMENTS) {
+      await t.test(name, async () => {
+        const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(text)}, null)`);
+        assert.equal(difference, null, `${name}: ${JSON.stringify(difference)}`);
+      });
+    }
+
+    await t.test('after a series of edits to code blocks', async () => {
+      for (const [name, text] of CODE_EDITS) {
+        const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(text)}, null)`);
+        assert.equal(difference, null, `${name}: ${JSON.stringify(difference)}`);
+      }
+    });
+
+    await t.test('a reused block is a copy, not the element shown before', async () => {
+      const reused = await page.evaluate(() => {
+        editor.value = '```json\n{ "a": 1 }\n```\n\nfirst';
+        render();
+        const before = preview.querySelector('code');
+        editor.value = '```json\n{ "a": 1 }\n```\n\nsecond';
+        render();
+        const after = preview.querySelector('code');
+        return { same: before === after, highlighted: after.classList.contains('hljs'), spans: after.querySelectorAll('span').length };
+      });
+      assert.equal(reused.same, false);
+      assert.equal(reused.highlighted, true);
+      assert.ok(reused.spans > 0);
+    });
+    assert.deepEqual(pageFaults(editor.errors), []);
+  } finally {
+    await editor.close();
+  }
+});
