@@ -365,11 +365,17 @@ TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
         {"https://example.com/page", true}, {"http://example.com", true}, {"mailto:someone@example.com", true},
         {"tel:0123456", true},          {"mailto:-someone@example.com", false}, {"mailto:", false},
         {"ftp://example.com/file", false}, {"https://", false},               {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
+        {"javascript:alert(1)", false},   {"https://a", false},                 {"https://ab", true},
+        {"tel:1 ", true},                  {"https://a\nb", false},              {"https://a\rb", false},
+        {"x\nhttps://ab", false},         {"HTTPS://ab", false},                {"https:/ab", false},
+        // A megabyte after the scheme is checked like a short address.
+        {"https://" + std::string(1 << 20, 'a'), true}, {"https://" + std::string(1 << 20, 'a') + "\n", true},
+        {"mailto:" + std::string(1 << 20, '-'), false}, {"https://a" + std::string(1 << 20, '\n'), false},
     };
     std::vector<std::string> expected_opened;
     for (const auto& [address, opens] : cases) {
-        EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", address}})), opens ? "json:null" : refusal) << address;
+        EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", address}})), opens ? "json:null" : refusal)
+            << address.substr(0, 40);
         if (opens) expected_opened.push_back(address);
     }
     EXPECT_EQ(shell_.opened_addresses(), expected_opened);
