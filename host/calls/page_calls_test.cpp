@@ -2,6 +2,8 @@
 // channel that carries calls and answers as requests of the own scheme.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -281,6 +283,23 @@ TEST_F(PageCalls, FileErrorsCarryThePathAndTheSystemError) {
                                    " with error: Is a directory (os error 21)");
     EXPECT_EQ(write(folder, "x"), "error:failed to open file at path: " + folder.string() +
                                       " with error: Is a directory (os error 21)");
+}
+
+// The process's file-size limit stops the write; the host stays alive and answers the call.
+TEST_F(PageCalls, AWriteStoppedByTheFileSizeLimitIsAnsweredWithTheError) {
+    const fs::path document = data_ / "notes.md";
+    write_file(document, "old text");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64 << 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string answer = write(document, std::string(1 << 20, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(answer, "error:failed to write bytes to file at path: " + document.string() +
+                          " with error: File too large (os error 27)");
+    EXPECT_EQ(read_file(document), "old text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1) << "a temporary file is left";
 }
 
 TEST_F(PageCalls, MalformedWriteRequests) {
