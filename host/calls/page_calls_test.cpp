@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +352,61 @@ TEST_F(PageCalls, TheOptionsHeaderIsReadOnlyWhenPrintable) {
     malformed.headers["options"] = R"({"append":"yes"})";
     EXPECT_EQ(answer_of(malformed), "error:invalid args `options` for command `write_text_file`: `append`: invalid "
                                     "type: string \"yes\", expected a boolean");
+}
+
+// A path check that takes long (a huge path) holds up no other call.
+TEST_F(PageCalls, ASmallReadIsAnsweredWhileASlowPathCheckRuns) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool slow_check_running = false, released = false;
+    const PathCheck slow_for_huge_paths = [&](const Shell& shell, const std::string& path,
+                                              std::span<const std::string> grants) {
+        if (path.size() > 1000) {
+            std::unique_lock guard(lock);
+            slow_check_running = true;
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+            return false;
+        }
+        return is_path_in_scope(shell, path, grants);
+    };
+    FakeShell shell;
+    ShellBuilder builder;
+    builder.register_service(std::make_unique<FileSystemService>(slow_for_huge_paths));
+    ASSERT_EQ(shell.build(std::move(builder), build_application_context(make_asset_table())), std::nullopt);
+    write_file(data_ / "small.md", "small");
+
+    // Page calls run as tasks, as the channel delivers them.
+    const auto deliver = [&](const fs::path& path, AnswerCallback answer) {
+        PageCall call = call_of("plugin:fs|read_text_file", {{"path", path}});
+        call.key = shell.page_call_key();
+        shell.spawn_task([&shell, call = std::move(call), answer = std::move(answer)]() mutable {
+            shell.deliver_page_call(std::move(call), std::move(answer));
+        });
+    };
+    const std::string huge_path = data_.string() + std::string(64 << 10, '/') + "x.md";
+    std::optional<std::string> slow_answer, small_answer;
+    const auto keep_in = [&](std::optional<std::string>& kept) {
+        return [&](CallAnswer answer) {
+            std::lock_guard guard(lock);
+            kept = std::visit(AnswerText{}, answer);
+            changed.notify_all();
+        };
+    };
+    deliver(huge_path, keep_in(slow_answer));
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return slow_check_running; }));
+    guard.unlock();
+    deliver(data_ / "small.md", keep_in(small_answer));
+    guard.lock();
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return small_answer.has_value(); }))
+        << "the small read waited for the slow check";
+    EXPECT_EQ(small_answer.value_or("<no answer>"), "bytes:small");
+    EXPECT_FALSE(slow_answer.has_value());
+    released = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return slow_answer.has_value(); }));
+    EXPECT_EQ(slow_answer.value_or("<no answer>"), "error:forbidden path: " + huge_path);
 }
 
 TEST_F(PageCalls, MessageBoxesAnswerWhenClosed) {

@@ -69,7 +69,11 @@ std::string write_path(const ServiceCall& call) {
 
 }  // namespace
 
-FileSystemService::FileSystemService() : Service("fs") {}
+bool is_path_in_scope(const Shell& shell, const std::string& path, std::span<const std::string> dialog_grants) {
+    return shell.context().permissions.is_path_allowed(*shell.app_folders(), path, dialog_grants);
+}
+
+FileSystemService::FileSystemService(PathCheck check_path) : Service("fs"), is_path_allowed_(std::move(check_path)) {}
 
 void FileSystemService::add_dialog_grant(std::string path) {
     std::lock_guard guard(lock_);
@@ -101,9 +105,7 @@ void FileSystemService::check_path(const std::string& path) const {
         std::lock_guard guard(lock_);
         dialog_grants = dialog_grants_;
     }
-    const bool allowed =
-        shell_->context().permissions.is_path_allowed(*shell_->app_folders(), path, dialog_grants);
-    if (!allowed) throw CallFailure("forbidden path: " + path);
+    if (!is_path_allowed_(*shell_, path, dialog_grants)) throw CallFailure("forbidden path: " + path);
 }
 
 void FileSystemService::read_text_file(const ServiceCall& call) const {
