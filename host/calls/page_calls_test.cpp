@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "calls/channel.h"
+#include "calls/unanswered_calls.h"
 #include "services/dialog_service.h"
 #include "services/file_system_service.h"
 #include "services/shell_service.h"
@@ -459,6 +461,37 @@ TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
     shell_.fail_default_handler("no handler for this address");
     EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", "https://example.com"}})),
               "error:no handler for this address");
+}
+
+// Requests of calls without the key (a page of another origin, say) are never answered, and only
+// the latest few are held: the host lets go of the others, and of every body, at once.
+TEST_F(PageCalls, CallsWithoutTheKeyAreNeverAnsweredAndOnlyAFewAreHeld) {
+    const auto held_responders = std::make_shared<int>(0);  // each responder holds a copy
+    auto responses = std::make_shared<std::atomic<int>>(0);
+    for (const std::string& key : {std::string(), std::string("wrong key")}) {
+        for (int i = 0; i < 50; ++i) {
+            SchemeRequest request;
+            request.address = std::string(kOwnOrigin) + "/ipc/" + percent_encode("plugin:fs|write_text_file");
+            request.method = "POST";
+            request.headers = {{"content-type", "application/octet-stream"},
+                               {"path", percent_encode((data_ / "x.md").string())}};
+            if (!key.empty()) request.headers["quillmere-invoke-key"] = key;
+            request.body.assign(1 << 20, 'x');
+            request.window_label = "main";
+            request.page_address = "https://elsewhere.example/";
+            shell_.handle_request(std::move(request),
+                                  [held_responders, responses](SchemeResponse) { ++*responses; });
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held_responders.use_count() - 1 > static_cast<long>(UnansweredCalls::kHeldAtMost) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    shell_.run_pending();
+    EXPECT_EQ(held_responders.use_count() - 1, static_cast<long>(UnansweredCalls::kHeldAtMost));
+    EXPECT_EQ(*responses, 0);
+    EXPECT_FALSE(fs::exists(data_ / "x.md"));
 }
 
 // The same calls as requests of the own scheme, as the web view delivers them.
