@@ -49,6 +49,10 @@ bool is_page_call_request(const SchemeRequest& request) {
     return address.starts_with(kOwnOrigin) && address.substr(kOwnOrigin.size()).starts_with(kPageCallPath);
 }
 
+bool is_page_call_without_key(const SchemeRequest& request, std::string_view key) {
+    return is_page_call_request(request) && header_value(request.headers, std::string(kPageCallKeyHeader)) != key;
+}
+
 PageCall page_call_from_request(SchemeRequest request) {
     PageCall call;
     call.operation = percent_decode(call_target(request.address));

@@ -18,6 +18,9 @@ inline constexpr std::string_view kPageCallKeyHeader = "quillmere-invoke-key";
 
 bool is_page_call_request(const SchemeRequest& request);
 
+// A page call that does not carry `key`: it is dropped unanswered, so its body need not be read.
+bool is_page_call_without_key(const SchemeRequest& request, std::string_view key);
+
 PageCall page_call_from_request(SchemeRequest request);
 
 SchemeResponse response_for_answer(const CallAnswer& answer);

@@ -2,14 +2,20 @@
 // channel that carries calls and answers as requests of the own scheme.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "calls/channel.h"
+#include "calls/unanswered_calls.h"
 #include "services/dialog_service.h"
 #include "services/file_system_service.h"
 #include "services/shell_service.h"
@@ -283,6 +289,23 @@ TEST_F(PageCalls, FileErrorsCarryThePathAndTheSystemError) {
                                       " with error: Is a directory (os error 21)");
 }
 
+// The process's file-size limit stops the write; the host stays alive and answers the call.
+TEST_F(PageCalls, AWriteStoppedByTheFileSizeLimitIsAnsweredWithTheError) {
+    const fs::path document = data_ / "notes.md";
+    write_file(document, "old text");
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 64 << 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string answer = write(document, std::string(1 << 20, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(answer, "error:failed to write bytes to file at path: " + document.string() +
+                          " with error: File too large (os error 27)");
+    EXPECT_EQ(read_file(document), "old text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1) << "a temporary file is left";
+}
+
 TEST_F(PageCalls, MalformedWriteRequests) {
     const fs::path target = data_ / "target.md";
     fs::create_directories(data_);
@@ -333,6 +356,61 @@ TEST_F(PageCalls, TheOptionsHeaderIsReadOnlyWhenPrintable) {
                                     "type: string \"yes\", expected a boolean");
 }
 
+// A path check that takes long (a huge path) holds up no other call.
+TEST_F(PageCalls, ASmallReadIsAnsweredWhileASlowPathCheckRuns) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool slow_check_running = false, released = false;
+    const PathCheck slow_for_huge_paths = [&](const Shell& shell, const std::string& path,
+                                              std::span<const std::string> grants) {
+        if (path.size() > 1000) {
+            std::unique_lock guard(lock);
+            slow_check_running = true;
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+            return false;
+        }
+        return is_path_in_scope(shell, path, grants);
+    };
+    FakeShell shell;
+    ShellBuilder builder;
+    builder.register_service(std::make_unique<FileSystemService>(slow_for_huge_paths));
+    ASSERT_EQ(shell.build(std::move(builder), build_application_context(make_asset_table())), std::nullopt);
+    write_file(data_ / "small.md", "small");
+
+    // Page calls run as tasks, as the channel delivers them.
+    const auto deliver = [&](const fs::path& path, AnswerCallback answer) {
+        PageCall call = call_of("plugin:fs|read_text_file", {{"path", path}});
+        call.key = shell.page_call_key();
+        shell.spawn_task([&shell, call = std::move(call), answer = std::move(answer)]() mutable {
+            shell.deliver_page_call(std::move(call), std::move(answer));
+        });
+    };
+    const std::string huge_path = data_.string() + std::string(64 << 10, '/') + "x.md";
+    std::optional<std::string> slow_answer, small_answer;
+    const auto keep_in = [&](std::optional<std::string>& kept) {
+        return [&](CallAnswer answer) {
+            std::lock_guard guard(lock);
+            kept = std::visit(AnswerText{}, answer);
+            changed.notify_all();
+        };
+    };
+    deliver(huge_path, keep_in(slow_answer));
+    std::unique_lock guard(lock);
+    ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return slow_check_running; }));
+    guard.unlock();
+    deliver(data_ / "small.md", keep_in(small_answer));
+    guard.lock();
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return small_answer.has_value(); }))
+        << "the small read waited for the slow check";
+    EXPECT_EQ(small_answer.value_or("<no answer>"), "bytes:small");
+    EXPECT_FALSE(slow_answer.has_value());
+    released = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(5), [&] { return slow_answer.has_value(); }));
+    EXPECT_EQ(slow_answer.value_or("<no answer>"), "error:forbidden path: " + huge_path);
+}
+
 TEST_F(PageCalls, MessageBoxesAnswerWhenClosed) {
     auto answered = std::make_shared<int>(0);
     for (const char* text : {"42", "second"}) {
@@ -365,11 +443,17 @@ TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
         {"https://example.com/page", true}, {"http://example.com", true}, {"mailto:someone@example.com", true},
         {"tel:0123456", true},          {"mailto:-someone@example.com", false}, {"mailto:", false},
         {"ftp://example.com/file", false}, {"https://", false},               {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
+        {"javascript:alert(1)", false},   {"https://a", false},                 {"https://ab", true},
+        {"tel:1 ", true},                  {"https://a\nb", false},              {"https://a\rb", false},
+        {"x\nhttps://ab", false},         {"HTTPS://ab", false},                {"https:/ab", false},
+        // A megabyte after the scheme is checked like a short address.
+        {"https://" + std::string(1 << 20, 'a'), true}, {"https://" + std::string(1 << 20, 'a') + "\n", true},
+        {"mailto:" + std::string(1 << 20, '-'), false}, {"https://a" + std::string(1 << 20, '\n'), false},
     };
     std::vector<std::string> expected_opened;
     for (const auto& [address, opens] : cases) {
-        EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", address}})), opens ? "json:null" : refusal) << address;
+        EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", address}})), opens ? "json:null" : refusal)
+            << address.substr(0, 40);
         if (opens) expected_opened.push_back(address);
     }
     EXPECT_EQ(shell_.opened_addresses(), expected_opened);
@@ -377,6 +461,37 @@ TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
     shell_.fail_default_handler("no handler for this address");
     EXPECT_EQ(answer_of(call_of("plugin:shell|open", {{"path", "https://example.com"}})),
               "error:no handler for this address");
+}
+
+// Requests of calls without the key (a page of another origin, say) are never answered, and only
+// the latest few are held: the host lets go of the others, and of every body, at once.
+TEST_F(PageCalls, CallsWithoutTheKeyAreNeverAnsweredAndOnlyAFewAreHeld) {
+    const auto held_responders = std::make_shared<int>(0);  // each responder holds a copy
+    auto responses = std::make_shared<std::atomic<int>>(0);
+    for (const std::string& key : {std::string(), std::string("wrong key")}) {
+        for (int i = 0; i < 50; ++i) {
+            SchemeRequest request;
+            request.address = std::string(kOwnOrigin) + "/ipc/" + percent_encode("plugin:fs|write_text_file");
+            request.method = "POST";
+            request.headers = {{"content-type", "application/octet-stream"},
+                               {"path", percent_encode((data_ / "x.md").string())}};
+            if (!key.empty()) request.headers["quillmere-invoke-key"] = key;
+            request.body.assign(1 << 20, 'x');
+            request.window_label = "main";
+            request.page_address = "https://elsewhere.example/";
+            shell_.handle_request(std::move(request),
+                                  [held_responders, responses](SchemeResponse) { ++*responses; });
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held_responders.use_count() - 1 > static_cast<long>(UnansweredCalls::kHeldAtMost) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    shell_.run_pending();
+    EXPECT_EQ(held_responders.use_count() - 1, static_cast<long>(UnansweredCalls::kHeldAtMost));
+    EXPECT_EQ(*responses, 0);
+    EXPECT_FALSE(fs::exists(data_ / "x.md"));
 }
 
 // The same calls as requests of the own scheme, as the web view delivers them.

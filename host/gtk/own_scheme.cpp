@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "calls/channel.h"
 #include "gtk/web_view_identity.h"
 #include "shell/own_origin.h"
 #include "shell/shell.h"
@@ -11,11 +12,30 @@ namespace quillmere::gtk {
 
 namespace {
 
-using HeldRequest = std::shared_ptr<WebKitURISchemeRequest>;
+// A request held until it is answered.
+struct OpenRequest {
+    WebKitURISchemeRequest* request;
+    bool finished = false;  // read and written on the main loop only
+};
+using HeldRequest = std::shared_ptr<OpenRequest>;
 
+// A request that the host let go of unanswered (a dropped page call, no longer one of the latest
+// few) is closed as a failed load: WebKit holds it, and its body, until it is finished.
+gboolean release_on_main_loop(gpointer data) {
+    std::unique_ptr<OpenRequest> open(static_cast<OpenRequest*>(data));
+    if (!open->finished) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "closed without an answer");
+        webkit_uri_scheme_request_finish_error(open->request, error);
+        g_error_free(error);
+    }
+    g_object_unref(open->request);
+    return G_SOURCE_REMOVE;
+}
+
+// The last holder may let go on any thread; WebKit is touched on the main loop only.
 HeldRequest hold(WebKitURISchemeRequest* request) {
-    return HeldRequest(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
-                       [](WebKitURISchemeRequest* held) { g_object_unref(held); });
+    return HeldRequest(new OpenRequest{static_cast<WebKitURISchemeRequest*>(g_object_ref(request))},
+                       [](OpenRequest* open) { g_idle_add(release_on_main_loop, open); });
 }
 
 void add_header(const char* name, const char* value, gpointer data) {
@@ -41,7 +61,9 @@ SchemeRequest describe(WebKitURISchemeRequest* request) {
     return described;
 }
 
-void finish(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
+void finish(OpenRequest& open, const SchemeResponse& answer) {
+    WebKitURISchemeRequest* request = open.request;
+    open.finished = true;
     GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
@@ -62,7 +84,7 @@ void finish(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
 }
 
 void hand_over(Shell& shell, const HeldRequest& request, SchemeRequest described) {
-    shell.handle_request(std::move(described), [request](SchemeResponse answer) { finish(request.get(), answer); });
+    shell.handle_request(std::move(described), [request](SchemeResponse answer) { finish(*request, answer); });
 }
 
 // A request whose body is still being read.
@@ -78,7 +100,8 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
     g_output_stream_splice_finish(sink, result, &error);
     if (error != nullptr) {
-        webkit_uri_scheme_request_finish_error(read->request.get(), error);
+        webkit_uri_scheme_request_finish_error(read->request->request, error);
+        read->request->finished = true;
         g_error_free(error);
         g_object_unref(sink);
         return;
@@ -93,7 +116,10 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
     Shell& shell = *static_cast<Shell*>(data);
     SchemeRequest described = describe(request);
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    // A page call without the key is dropped unanswered: its body is never read.
+    GInputStream* body = is_page_call_without_key(described, shell.page_call_key())
+                             ? nullptr
+                             : webkit_uri_scheme_request_get_http_body(request);
     if (body == nullptr) {
         hand_over(shell, hold(request), std::move(described));
         return;

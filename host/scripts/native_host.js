@@ -25,9 +25,15 @@
         options: { multiple: false, filters: MARKDOWN_FILTERS },
       }));
     },
+    // A file that is not UTF-8 is refused rather than opened as a lossy copy, which a save would
+    // then write back over the original.
     async readDocument(path) {
       const bytes = await call('plugin:fs|read_text_file', { path });
-      return new TextDecoder('utf-8').decode(bytes);
+      try {
+        return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      } catch (failure) {
+        throw new Error('failed to read file as text at path: ' + path + ' with error: the file is not valid UTF-8');
+      }
     },
     async pickSavePath(defaultName) {
       return pathOrNull(await call('plugin:dialog|save', {

@@ -1,12 +1,7 @@
 #include "services/file_system_service.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "calls/arguments.h"
+#include "services/file_io.h"
 #include "shell/shell.h"
 #include "text/percent_encoding.h"
 #include "text/utf8.h"
@@ -14,74 +9,13 @@
 namespace quillmere {
 namespace {
 
-// The system's text for an error number, as the page sees it: "No such file or directory (os error 2)".
-std::string system_error_text(int error) {
-    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+// The error text of a failed file operation on `path`, as the page receives it.
+CallFailure file_failure(const std::string& path, const FileFailure& failure) {
+    const char* what = failure.step == FileFailure::Step::Open   ? "failed to open file at path: "
+                       : failure.step == FileFailure::Step::Read ? "failed to read file as text at path: "
+                                                                 : "failed to write bytes to file at path: ";
+    return CallFailure(what + path + " with error: " + failure.system_error);
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-FileDescriptor open_file(const std::string& path, int flags, mode_t mode = 0) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (fd < 0) {
-        throw CallFailure("failed to open file at path: " + path + " with error: " + system_error_text(errno));
-    }
-    return FileDescriptor(fd);
-}
-
-// Reads to the end; the error number of a failed read, or 0.
-int read_all(int fd, std::vector<std::uint8_t>& into) {
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) return 0;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        into.insert(into.end(), chunk, chunk + got);
-    }
-}
-
-// Writes every byte; the error number of a failed write, or 0.
-int write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        written += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
-struct WriteOptions {
-    bool append = false;
-    bool create = true;
-    bool create_new = false;
-    mode_t mode = 0666;
-
-    int open_flags() const {
-        int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
-        if (create_new) flags |= O_CREAT | O_EXCL;
-        else if (create) flags |= O_CREAT;
-        return flags;
-    }
-};
 
 // An options header is read only when it holds visible ASCII characters and tabs alone.
 bool is_readable_header(std::string_view value) {
@@ -135,7 +69,11 @@ std::string write_path(const ServiceCall& call) {
 
 }  // namespace
 
-FileSystemService::FileSystemService() : Service("fs") {}
+bool is_path_in_scope(const Shell& shell, const std::string& path, std::span<const std::string> dialog_grants) {
+    return shell.context().permissions.is_path_allowed(*shell.app_folders(), path, dialog_grants);
+}
+
+FileSystemService::FileSystemService(PathCheck check_path) : Service("fs"), is_path_allowed_(std::move(check_path)) {}
 
 void FileSystemService::add_dialog_grant(std::string path) {
     std::lock_guard guard(lock_);
@@ -145,6 +83,7 @@ void FileSystemService::add_dialog_grant(std::string path) {
 std::optional<std::string> FileSystemService::setup_impl(Shell& shell) {
     if (!shell.app_folders()) return "the program's own folders cannot be found: HOME is not set";
     shell_ = &shell;
+    keep_running_past_file_size_limit();
     return std::nullopt;
 }
 
@@ -160,20 +99,20 @@ bool FileSystemService::handle_impl(const ServiceCall& call) {
 }
 
 void FileSystemService::check_path(const std::string& path) const {
-    std::lock_guard guard(lock_);
-    const bool allowed =
-        shell_->context().permissions.is_path_allowed(*shell_->app_folders(), path, dialog_grants_);
-    if (!allowed) throw CallFailure("forbidden path: " + path);
+    // The check runs on a copy of the grants, so that a slow check of one call holds up no other.
+    std::vector<std::string> dialog_grants;
+    {
+        std::lock_guard guard(lock_);
+        dialog_grants = dialog_grants_;
+    }
+    if (!is_path_allowed_(*shell_, path, dialog_grants)) throw CallFailure("forbidden path: " + path);
 }
 
 void FileSystemService::read_text_file(const ServiceCall& call) const {
     const std::string path = required_argument(call, "path", read_string);
     check_path(path);
-    const FileDescriptor file = open_file(path, O_RDONLY);
     std::vector<std::uint8_t> bytes;
-    if (const int error = read_all(file.get(), bytes)) {
-        throw CallFailure("failed to read file as text at path: " + path + " with error: " + system_error_text(error));
-    }
+    if (const auto failure = read_whole_file(path, bytes)) throw file_failure(path, *failure);
     call.reply(std::move(bytes));
 }
 
@@ -182,10 +121,7 @@ void FileSystemService::write_text_file(const ServiceCall& call) const {
     const WriteOptions options = write_options(call);
     const std::vector<std::uint8_t> bytes = write_body(call);
     check_path(path);
-    const FileDescriptor file = open_file(path, options.open_flags(), options.mode);
-    if (const int error = write_all(file.get(), bytes)) {
-        throw CallFailure("failed to write bytes to file at path: " + path + " with error: " + system_error_text(error));
-    }
+    if (const auto failure = write_whole_file(path, bytes, options)) throw file_failure(path, *failure);
     call.reply(nullptr);
 }
 

@@ -109,8 +109,7 @@ SchemeResponse Shell::serve(std::string_view address) const { return serve_page_
 
 void Shell::deliver_page_call(PageCall call, AnswerCallback answer) {
     if (call.key != page_call_key_) {
-        std::lock_guard guard(dropped_calls_lock_);
-        dropped_calls_.push_back(std::move(answer));
+        dropped_calls_.hold(std::move(answer));  // the call, with its body, ends here
         return;
     }
     const Origin origin = is_own_origin_address(call.page_address) ? Origin::Local : Origin::Remote;

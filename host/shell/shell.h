@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "application_context.h"
+#include "calls/unanswered_calls.h"
 #include "permissions/app_folders.h"
 #include "shell/dialogs.h"
 #include "shell/page_call.h"
@@ -67,7 +68,10 @@ public:
 
     // Every request for an address of the own scheme: page serving, or a page call when it is a POST
     // to `kPageCallPath`. Runs as a task off the main thread; `respond` is called later on the main
-    // loop, and never for a page call with the wrong key (such a request must stay open).
+    // loop, and never for a page call with the wrong key. Such a request stays open while it is one
+    // of the latest few; after that `respond` is destroyed uncalled, and the platform closes the
+    // request without an answer. The platform need not read the body of such a request
+    // (`is_page_call_without_key`).
     void handle_request(SchemeRequest request, Responder respond);
 
     // The scripts to add, in this order, at the creation of every document of the window `main`
@@ -94,7 +98,7 @@ public:
     // Page serving alone: the answer to a request for `address` of the own origin.
     SchemeResponse serve(std::string_view address) const;
     // A page call alone: checks it and hands it to its service; `answer` is never called for a call
-    // with the wrong key.
+    // with the wrong key, and is destroyed once the call is no longer one of the latest few such.
     void deliver_page_call(PageCall call, AnswerCallback answer);
 
     // Shows a dialog owned by the window `main` and passes its result on the main loop.
@@ -146,8 +150,7 @@ private:
     std::once_flag task_pool_created_;
     std::unique_ptr<TaskPool> task_pool_;
 
-    std::mutex dropped_calls_lock_;
-    std::vector<AnswerCallback> dropped_calls_;  // never called, kept for the life of the shell
+    UnansweredCalls dropped_calls_;  // calls with a wrong key, never answered
 };
 
 }  // namespace quillmere

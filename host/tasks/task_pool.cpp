@@ -2,10 +2,7 @@
 
 namespace quillmere {
 
-TaskPool::TaskPool(unsigned worker_count) {
-    workers_.reserve(worker_count);
-    for (unsigned i = 0; i < worker_count; ++i) workers_.emplace_back([this] { work(); });
-}
+TaskPool::TaskPool(unsigned worker_limit) : worker_limit_(worker_limit == 0 ? 1 : worker_limit) {}
 
 TaskPool::~TaskPool() {
     {
@@ -16,15 +13,13 @@ TaskPool::~TaskPool() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-unsigned TaskPool::default_worker_count() {
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors == 0 ? 1 : processors;
-}
-
 void TaskPool::spawn(std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
         tasks_.push_back(std::move(task));
+        if (idle_workers_ < tasks_.size() && workers_.size() < worker_limit_) {
+            workers_.emplace_back([this] { work(); });
+        }
     }
     task_added_.notify_one();
 }
@@ -34,7 +29,9 @@ void TaskPool::work() {
         std::function<void()> task;
         {
             std::unique_lock guard(lock_);
+            ++idle_workers_;
             task_added_.wait(guard, [this] { return stopping_ || !tasks_.empty(); });
+            --idle_workers_;
             if (tasks_.empty()) return;
             task = std::move(tasks_.front());
             tasks_.pop_front();

@@ -44,15 +44,22 @@ test('the host bridge and the alert replacement', async (t) => {
     }
   });
 
-  await t.test('readDocument decodes the raw answer as UTF-8', async () => {
+  await t.test('readDocument decodes the raw answer as UTF-8 and refuses bytes that are not', async () => {
+    const notUtf8 = 'rejected: failed to read file as text at path: /home/ann/é notes.md with error: ' +
+      'the file is not valid UTF-8';
     const cases = [
       [Buffer.from('# Café ✓ 𝄞\r\n', 'utf8'), '# Café ✓ 𝄞\r\n'],
-      [Buffer.from([0x61, 0xff, 0x62]), 'a\ufffdb'],
       [Buffer.alloc(0), ''],
+      [Buffer.from([0x61, 0xff, 0x62]), notUtf8],
+      [Buffer.from('caf\xe9 au lait', 'latin1'), notUtf8],
+      [Buffer.from([0xe2, 0x9c]), notUtf8],  // cut off inside a character
+      [Buffer.from([0xed, 0xa0, 0x80]), notUtf8],  // an encoded surrogate
     ];
-    for (const [bytes, text] of cases) {
+    for (const [bytes, expected] of cases) {
       reset(() => ({ bytes }));
-      assert.equal(await page.evaluate(() => nativeHost.readDocument('/home/ann/é notes.md')), text);
+      const outcome = await page.evaluate(() => nativeHost.readDocument('/home/ann/é notes.md')
+        .catch((error) => `rejected${error instanceof Error ? '' : ' with a non-Error'}: ${error.message}`));
+      assert.equal(outcome, expected, `bytes ${bytes.toString('hex')}`);
       assert.equal(host.calls[0].operation, 'plugin:fs|read_text_file');
       assert.deepEqual(host.calls[0].args, { path: '/home/ann/é notes.md' });
     }

@@ -143,5 +143,22 @@ class FilesTest(unittest.TestCase):
         self.assertEqual(self.desktop.exit_status(), 0, self.desktop.stderr())
 
 
+    def test_a_file_that_is_not_utf8_is_refused_and_left_as_it_is(self):
+        document = self.desktop.path("latin-1.md")
+        latin_1 = "# Caf\u00e9\n\nCr\u00e8me br\u00fbl\u00e9e, na\u00efve \u00bd\n".encode("latin-1")
+        with open(document, "wb") as file:
+            file.write(latin_1)
+        shown = self.desktop.preview_pixels(self.window)
+        self.open_file(document)
+        box = self.desktop.window("Quillmere")
+        self.desktop.screenshot("not-utf8-refused")
+        self.desktop.focus(box)
+        self.desktop.key("Return")
+        self.desktop.wait_gone(box, "the message box to close")
+        # No tab was opened for it, so no save can write a lossy copy back.
+        self.assertEqual(self.desktop.preview_pixels(self.window), shown)
+        with open(document, "rb") as file:
+            self.assertEqual(file.read(), latin_1)
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,43 @@
+// Whole-file reads and writes on the system's file interface. file_io_posix.cpp holds the POSIX
+// version; nothing else in the host calls the system's file functions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+// Which step of a file operation failed, and the system's text for it
+// ("No such file or directory (os error 2)").
+struct FileFailure {
+    enum class Step { Open, Read, Write };
+    Step step;
+    std::string system_error;
+};
+
+// The `options` of a write, with the defaults of a call that sends none.
+struct WriteOptions {
+    bool append = false;
+    bool create = true;
+    bool create_new = false;
+    std::uint32_t mode = 0666;  // for a file that does not exist yet, before the process's umask
+};
+
+std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into);
+
+// Appending and creating a new file write in place. Otherwise the bytes go to a new file in the
+// same folder, which is flushed to the disk and then renamed over the old file: a failure at any
+// step leaves the old file as it was, and of two writes at once the one that finishes last is
+// there whole. The new file keeps the old one's permissions, and a symbolic link stays a link: its
+// target is what gets replaced. A folder, a device or a pipe is written in place, as is a file in
+// a folder where no new file can be made.
+std::optional<FileFailure> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
+                                            const WriteOptions& options);
+
+// Makes a write past the process's file-size limit fail with an error instead of ending the process.
+void keep_running_past_file_size_limit();
+
+}  // namespace quillmere
