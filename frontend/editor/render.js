@@ -11,6 +11,7 @@ function render() {
     return;
   }
   preview.innerHTML = sanitizeDocumentHtml(marked.parse(editor.value));
+  confineDocumentStyles();
   if (typeof hljs !== 'undefined') {
     preview.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));
   }

@@ -79,9 +79,6 @@ public:
     // shows the own origin (the print window). The platform opens it at the requested size.
     bool allow_new_window(const NewWindowRequest& request) const;
 
-    // Whether the top-level document may navigate to `address`: always.
-    bool allow_navigation(std::string_view address) const;
-
     const ApplicationContext& context() const { return *context_; }
     // The program's own folders for the current user; nothing when they cannot be found.
     const std::optional<AppFolders>& app_folders() const { return app_folders_; }

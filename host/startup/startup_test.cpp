@@ -86,8 +86,6 @@ TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
     EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
     EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
-    EXPECT_TRUE(shell.allow_navigation("https://example.com/"));
-    EXPECT_TRUE(shell.allow_navigation("quillmere://app.quillmere/notes"));
 }
 
 TEST_F(Startup, RunsItsStepsInOrderAndEndsWithTheLoop) {
