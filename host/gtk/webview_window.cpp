@@ -13,7 +13,6 @@
 #include "gtk/web_view_identity.h"
 #include "gtk/webview_module.h"
 #include "gtk/window_icon.h"
-#include "shell/navigation_policy.h"
 #include "shell/own_origin.h"
 #include "shell/shell.h"
 
@@ -63,8 +62,9 @@ constexpr const char* kPageRequested = "quillmere-page-requested";
 
 // The top-level document of the window stays on its page: the navigation policy decides.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+                          gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // WebKit's own handling
+    const Shell& shell = *static_cast<const Shell*>(data);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -76,7 +76,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
         .shown_address = shown,
         .address = address != nullptr ? address : "",
         .form_submission = kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED};
-    if (allow_navigation(request)) {
+    if (shell.allow_navigation(request)) {
         g_object_set_data(G_OBJECT(view), kPageRequested, GINT_TO_POINTER(1));
         webkit_policy_decision_use(decision);
     } else {
@@ -138,7 +138,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     g_object_unref(settings);
     g_object_unref(scripts);
     set_window_label(view, definition.label);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
     handle_further_windows(view, shell);
     if (!definition.dragDropEnabled) hand_dropped_files_to_page(view);
 

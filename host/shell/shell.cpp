@@ -103,6 +103,8 @@ bool Shell::allow_new_window(const NewWindowRequest& request) const {
     return blank_page && request.window_label == "main" && is_own_origin_address(request.page_address);
 }
 
+bool Shell::allow_navigation(const NavigationRequest& request) const { return quillmere::allow_navigation(request); }
+
 SchemeResponse Shell::serve(std::string_view address) const { return serve_page_request(context_->assets, address); }
 
 void Shell::deliver_page_call(PageCall call, AnswerCallback answer) {

@@ -20,6 +20,7 @@
 #include "application_context.h"
 #include "permissions/app_folders.h"
 #include "shell/dialogs.h"
+#include "shell/navigation_policy.h"
 #include "shell/page_call.h"
 #include "shell/scheme_request.h"
 #include "shell/service.h"
@@ -78,6 +79,9 @@ public:
     // Whether to open a further window: only a blank page asked for by the window `main` while it
     // shows the own origin (the print window). The platform opens it at the requested size.
     bool allow_new_window(const NewWindowRequest& request) const;
+
+    // Whether the window's top-level document may go where `request` leads (the navigation policy).
+    bool allow_navigation(const NavigationRequest& request) const;
 
     const ApplicationContext& context() const { return *context_; }
     // The program's own folders for the current user; nothing when they cannot be found.

@@ -86,6 +86,8 @@ TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
     EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
     EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
+    EXPECT_TRUE(shell.allow_navigation({.shown_address = page, .address = page + "#top"}));
+    EXPECT_FALSE(shell.allow_navigation({.shown_address = page, .address = "https://example.com/"}));
 }
 
 TEST_F(Startup, RunsItsStepsInOrderAndEndsWithTheLoop) {

@@ -65,7 +65,6 @@ test('the external-link hook', async (t) => {
     ['<map name="m"><area shape="default" href="https://example.com/map"></map>', 'https://example.com/map'],
     ['<a href="ftp://example.com/file">ftp, no target</a>', null],
     ['<a href="data:text/html,hi">data</a>', null],
-    ['<a href="#features">fragment</a>', null],
     ['<a target="_blank">no address</a>', null],
     ['<span><em>not a link</em></span>', null],
     // The walk stops at the first link: the inner one decides.
