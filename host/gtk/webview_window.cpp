@@ -69,13 +69,15 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-    // Before its first load the view already reports the address it is about to load as its own.
+    // Until its first navigation is decided the view shows nothing (though it may already report the
+    // address it is about to load as its own).
     const bool page_requested = g_object_get_data(G_OBJECT(view), kPageRequested) != nullptr;
     const std::string shown = page_requested ? page_address(view) : "";
     const NavigationRequest request{
         .shown_address = shown,
         .address = address != nullptr ? address : "",
-        .form_submission = kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED};
+        .form_submission =
+            kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED};
     if (shell.allow_navigation(request)) {
         g_object_set_data(G_OBJECT(view), kPageRequested, GINT_TO_POINTER(1));
         webkit_policy_decision_use(decision);
