@@ -64,6 +64,13 @@ class HostileDocumentsTest(unittest.TestCase):
         self.click_heading(0)
         self.assert_tab_kept(document, "own-origin-link")
 
+    def test_a_fragment_link_moves_within_the_preview(self):
+        document = self.open_document("# [to the end](#end)\n\n" + "filler\n\n" * 80 + '<h1 id="end">The end</h1>\n')
+        shown = self.desktop.preview_pixels(self.window)
+        self.click_heading(0)
+        self.desktop.wait("the preview to scroll to the end", lambda: self.desktop.preview_pixels(self.window) != shown)
+        self.assert_tab_kept(document, "fragment-link")
+
     def test_a_plain_web_link_goes_to_the_default_handler_and_the_window_stays(self):
         document = self.open_document("# [plain web link](https://example.com/plain)\n")
         self.click_heading(0)
