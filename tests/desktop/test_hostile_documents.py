@@ -85,10 +85,12 @@ class HostileDocumentsTest(unittest.TestCase):
             '<form action="quillmere://app.quillmere/ipc/plugin%3Afs%7Cwrite_text_file" method="post">'
             f'<input type="hidden" name="path" value="x"><button {button}>Send to the host</button></form>\n\n'
             f'<form action="{server.origin}/report"><input type="hidden" name="form" value="sent">'
-            f'<button {button}>Send to a site</button></form>\n')
+            f'<button {button}>Send to a site</button></form>\n\n'
+            # A POST to a fragment of the page itself would load the page anew.
+            f'<form action="#sent" method="post"><button {button}>Send to the page</button></form>\n')
         top = layout.PREVIEW_AREA[1] + 40
-        self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, top)
-        self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, top + 60)
+        for row in range(3):
+            self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, top + 60 * row)
         self.assert_tab_kept(document, "forms")
         self.assertEqual(server.reports, {})
 
