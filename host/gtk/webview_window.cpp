@@ -78,11 +78,17 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
         .address = address != nullptr ? address : "",
         .form_submission =
             kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED};
-    if (shell.allow_navigation(request)) {
-        g_object_set_data(G_OBJECT(view), kPageRequested, GINT_TO_POINTER(1));
-        webkit_policy_decision_use(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
+    switch (shell.decide_navigation(request)) {
+        case NavigationDecision::Allow:
+            g_object_set_data(G_OBJECT(view), kPageRequested, GINT_TO_POINTER(1));
+            webkit_policy_decision_use(decision);
+            break;
+        case NavigationDecision::Download:
+            webkit_policy_decision_download(decision);
+            break;
+        case NavigationDecision::Refuse:
+            webkit_policy_decision_ignore(decision);
+            break;
     }
     return TRUE;
 }

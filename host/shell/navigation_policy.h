@@ -1,9 +1,10 @@
 // Where the top-level document of the window `main` may go. The window never leaves the editor page:
 // its documents live only in that page. The host's own first load of the page goes ahead, and so does
 // a move to a fragment of the page it shows; every other navigation (other addresses of any scheme,
-// other paths of the own origin, a reload, a form submission of any method) is refused. Links to web,
-// mail and telephone addresses never get here: the shell service's link hook hands them to the
-// system's default handler.
+// other paths of the own origin, a reload, a form submission of any method) is refused. The page's own
+// object addresses ("blob:" of the own origin), through which it hands out its exports and downloads,
+// are downloaded, never shown. Links to web, mail and telephone addresses never get here: the shell
+// service's link hook hands them to the system's default handler.
 #pragma once
 
 #include <string_view>
@@ -21,7 +22,12 @@ struct NavigationRequest {
     bool form_submission = false;
 };
 
-// Whether the navigation may go ahead.
-bool allow_navigation(const NavigationRequest& request);
+enum class NavigationDecision {
+    Allow,     // the navigation goes ahead
+    Refuse,    // nothing happens; the window keeps its page
+    Download,  // what the address holds is downloaded; the window keeps its page
+};
+
+NavigationDecision decide_navigation(const NavigationRequest& request);
 
 }  // namespace quillmere

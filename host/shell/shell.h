@@ -80,8 +80,8 @@ public:
     // shows the own origin (the print window). The platform opens it at the requested size.
     bool allow_new_window(const NewWindowRequest& request) const;
 
-    // Whether the window's top-level document may go where `request` leads (the navigation policy).
-    bool allow_navigation(const NavigationRequest& request) const;
+    // What becomes of a navigation of the window's top-level document (the navigation policy).
+    NavigationDecision decide_navigation(const NavigationRequest& request) const;
 
     const ApplicationContext& context() const { return *context_; }
     // The program's own folders for the current user; nothing when they cannot be found.

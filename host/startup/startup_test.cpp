@@ -86,8 +86,9 @@ TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
     EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
     EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
-    EXPECT_TRUE(shell.allow_navigation({.shown_address = page, .address = page + "#top"}));
-    EXPECT_FALSE(shell.allow_navigation({.shown_address = page, .address = "https://example.com/"}));
+    EXPECT_EQ(shell.decide_navigation({.shown_address = page, .address = page + "#top"}), NavigationDecision::Allow);
+    EXPECT_EQ(shell.decide_navigation({.shown_address = page, .address = "https://example.com/"}),
+              NavigationDecision::Refuse);
 }
 
 TEST_F(Startup, RunsItsStepsInOrderAndEndsWithTheLoop) {
