@@ -153,6 +153,7 @@ function render() {
     return;
   }
   preview.replaceChildren(sanitizeDocumentFragment(markdownToHtml(editor.value)));
+  confineDocumentStyles();
   // The highlighter itself, not an element of the document that carries its name.
   if (typeof window.hljs?.highlightElement === 'function') highlightCodeBlocks();
   updateStatus();

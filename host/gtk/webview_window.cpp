@@ -57,17 +57,38 @@ WebKitUserContentManager* scripts_for(const Shell& shell) {
     return scripts;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+// Set on a view once its first navigation (the host's load of its page) has been decided.
+constexpr const char* kPageRequested = "quillmere-page-requested";
+
+// The top-level document of the window stays on its page: the navigation policy decides.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // WebKit's own handling
     const Shell& shell = *static_cast<const Shell*>(data);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (shell.allow_navigation(address != nullptr ? address : "")) {
-        webkit_policy_decision_use(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
+    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    // Until its first navigation is decided the view shows nothing (though it may already report the
+    // address it is about to load as its own).
+    const bool page_requested = g_object_get_data(G_OBJECT(view), kPageRequested) != nullptr;
+    const std::string shown = page_requested ? page_address(view) : "";
+    const NavigationRequest request{
+        .shown_address = shown,
+        .address = address != nullptr ? address : "",
+        .form_submission =
+            kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED};
+    switch (shell.decide_navigation(request)) {
+        case NavigationDecision::Allow:
+            g_object_set_data(G_OBJECT(view), kPageRequested, GINT_TO_POINTER(1));
+            webkit_policy_decision_use(decision);
+            break;
+        case NavigationDecision::Download:
+            webkit_policy_decision_download(decision);
+            break;
+        case NavigationDecision::Refuse:
+            webkit_policy_decision_ignore(decision);
+            break;
     }
     return TRUE;
 }

@@ -103,7 +103,9 @@ bool Shell::allow_new_window(const NewWindowRequest& request) const {
     return blank_page && request.window_label == "main" && is_own_origin_address(request.page_address);
 }
 
-bool Shell::allow_navigation(std::string_view) const { return true; }
+NavigationDecision Shell::decide_navigation(const NavigationRequest& request) const {
+    return quillmere::decide_navigation(request);
+}
 
 SchemeResponse Shell::serve(std::string_view address) const { return serve_page_request(context_->assets, address); }
 

@@ -21,6 +21,7 @@
 #include "calls/unanswered_calls.h"
 #include "permissions/app_folders.h"
 #include "shell/dialogs.h"
+#include "shell/navigation_policy.h"
 #include "shell/page_call.h"
 #include "shell/scheme_request.h"
 #include "shell/service.h"
@@ -83,8 +84,8 @@ public:
     // shows the own origin (the print window). The platform opens it at the requested size.
     bool allow_new_window(const NewWindowRequest& request) const;
 
-    // Whether the top-level document may navigate to `address`: always.
-    bool allow_navigation(std::string_view address) const;
+    // What becomes of a navigation of the window's top-level document (the navigation policy).
+    NavigationDecision decide_navigation(const NavigationRequest& request) const;
 
     const ApplicationContext& context() const { return *context_; }
     // The program's own folders for the current user; nothing when they cannot be found.

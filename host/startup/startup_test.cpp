@@ -91,8 +91,9 @@ TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
     EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
     EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
-    EXPECT_TRUE(shell.allow_navigation("https://example.com/"));
-    EXPECT_TRUE(shell.allow_navigation("quillmere://app.quillmere/notes"));
+    EXPECT_EQ(shell.decide_navigation({.shown_address = page, .address = page + "#top"}), NavigationDecision::Allow);
+    EXPECT_EQ(shell.decide_navigation({.shown_address = page, .address = "https://example.com/"}),
+              NavigationDecision::Refuse);
 }
 
 TEST_F(Startup, RunsItsStepsInOrderAndEndsWithTheLoop) {

@@ -1,6 +1,7 @@
 'use strict';
-// The shell service's external-link hook: links with target "_blank" to web, mail and telephone
-// addresses go to the host's default handler; everything else is left to the web view.
+// The shell service's external-link hook: links to web, mail and telephone addresses, with any target or
+// none, go to the host's default handler; everything else is left to the web view (whose navigation
+// hook refuses it).
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWithHostScripts, callsSeen } = require('./fixtures/host-channel');
@@ -58,8 +59,12 @@ test('the external-link hook', async (t) => {
     // The hook passes it on; the host's pattern refuses it (a non-word character after "mailto:").
     ['<a href="mailto:-ann@example.com" target="_blank">odd mail</a>', 'mailto:-ann@example.com'],
     ['<a href="ftp://example.com/file" target="_blank">ftp</a>', null],
-    ['<a href="https://example.com/">no target</a>', null],
-    ['<a href="https://example.com/" target="_self">self</a>', null],
+    ['<a href="https://example.com/">no target</a>', 'https://example.com/'],
+    ['<a href="https://example.com/" target="_self">self</a>', 'https://example.com/'],
+    ['<a href="mailto:ann@example.com" target="other">named window</a>', 'mailto:ann@example.com'],
+    ['<map name="m"><area shape="default" href="https://example.com/map"></map>', 'https://example.com/map'],
+    ['<a href="ftp://example.com/file">ftp, no target</a>', null],
+    ['<a href="data:text/html,hi">data</a>', null],
     ['<a target="_blank">no address</a>', null],
     ['<span><em>not a link</em></span>', null],
     // The walk stops at the first link: the inner one decides.

@@ -1,11 +1,10 @@
-"""Further windows and navigation: the print window, links with a new-window target, and a plain link
-that leads the window to another site whose page calls are refused."""
+"""Further windows: the print window and links with a new-window target (plain links and other
+navigations are in test_hostile_documents)."""
 
-import os
 import unittest
 
 import layout
-from desktop import MAIN_TITLE, Desktop, PageServer, wait_for
+from desktop import MAIN_TITLE, Desktop
 
 PRINT_SIZE = (900, 700)
 
@@ -71,44 +70,6 @@ class FurtherWindowsTest(unittest.TestCase):
                           lambda: self.desktop.recorder.addresses())
         self.assertEqual(self.desktop.recorder.addresses(), ["https://example.com/from-quillmere"])
         self.assertEqual(sorted(self.desktop.windows()), shown_before)
-
-    def test_a_plain_link_to_another_path_of_the_own_origin_reloads_the_editor(self):
-        self.open_document("# [another path of the program](quillmere://app.quillmere/notes)\n")
-        # The document shows only its blue link; the welcome document has dark text. The preview may
-        # still show the welcome document for a moment after the open dialog closes.
-        self.desktop.wait("the preview to show the link alone",
-                          lambda: not self.desktop.preview_shows_text(self.window))
-        self.click_heading(0)
-        self.desktop.wait("the editor to start afresh with the welcome document",
-                          lambda: self.desktop.preview_shows_text(self.window))
-        self.desktop.screenshot("reloaded")
-
-    def test_a_plain_link_leads_to_the_other_site_whose_page_calls_are_refused(self):
-        target = self.desktop.path("written-by-another-site.md")
-        server = PageServer({"/remote.html": f"""<!doctype html><title>Another site</title><p>Another site</p>
-<script>
-(async () => {{
-  const report = (name, value) => fetch('/report?' + new URLSearchParams({{[name]: value}}));
-  await report('bridge', typeof nativeHost);
-  await report('window-open', String(window.open('', '_blank', 'width=900,height=700') === null));
-  try {{
-    await nativeHost.writeDocument({target!r}, 'written by another site');
-    await report('write', 'resolved');
-  }} catch (failure) {{
-    await report('write', 'rejected: ' + failure.message);
-  }}
-}})();
-</script>"""})
-        self.addCleanup(server.stop)
-        self.open_document(f"# [plain link to another site]({server.origin}/remote.html)\n")
-        self.click_heading(0)
-
-        self.desktop.wait("the other site's page to report", lambda: "write" in server.reports)
-        self.desktop.screenshot("other-site")
-        self.assertEqual(server.reports["window-open"], "true", "window.open from another origin opens nothing")
-        self.assertTrue(server.reports["write"].startswith("rejected"), server.reports)
-        self.assertFalse(os.path.exists(target))
-        self.assertEqual(self.print_windows(), [])
 
 
     def resident_mebibytes(self):
