@@ -2,7 +2,7 @@
 Linux one (the same Desktop, whose helpers these tests reuse).
 
 QUILLMERE_WINDOWS_PROGRAM names quillmere.exe; WINEPREFIX names the prefix that the whole test run
-shares (made once by make_prefix.py). Each test copies the program into a folder of its own, so that
+shares (made by the Windows build's fixture "wine_prefix"). Each test copies the program into a folder of its own, so that
 the folder holds exactly the loader the test wants beside it (or none). The default handler of Wine
 hands addresses to the desktop's opener, xdg-open: a recording stand-in takes its place on PATH.
 """
