@@ -2,10 +2,9 @@
 the shell does with its environment, controllers and views, and plays the page's requests at them."""
 
 import json
-import os
 import unittest
 
-from wine_desktop import STAND_IN_LOADER, WineDesktop, windows_path
+from wine_desktop import STAND_IN_LOADER, WineDesktop, read_record
 
 MAIN_TITLE = "Quillmere \u2014 Quorvane"
 ORIGIN = "http://quillmere.localhost"
@@ -30,14 +29,10 @@ class StandInRuntimeTest(unittest.TestCase):
         cls.run_test = unittest.TestCase()
         desktop = WineDesktop(cls.run_test, loader=STAND_IN_LOADER)
         cls.desktop = desktop
-        record_path = desktop.path("record.jsonl")
-        desktop.env["QUILLMERE_STAND_IN_RECORD"] = windows_path(record_path)
+        record_path = desktop.record_to("record.jsonl")
 
         def played():
-            if not os.path.exists(record_path):
-                return None
-            with open(record_path, encoding="utf-8") as record:
-                lines = [json.loads(line) for line in record if line.strip()]
+            lines = read_record(record_path)
             return lines if lines and lines[-1]["event"] == "played" else None
 
         desktop.start_program()

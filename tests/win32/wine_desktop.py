@@ -7,6 +7,7 @@ the folder holds exactly the loader the test wants beside it (or none). The defa
 hands addresses to the desktop's opener, xdg-open: a recording stand-in takes its place on PATH.
 """
 
+import json
 import os
 import shutil
 import stat
@@ -63,3 +64,24 @@ class WineDesktop(desktop.Desktop):
 
     def start_program(self):
         return self.start(["wine", self.exe])
+
+    # ---- the stand-in runtime's record (host/win32/testing/stand_in_runtime.cpp) ----
+
+    def record_to(self, name):
+        """Has the stand-in runtime write its record to a file of this test, and answers its path."""
+        path = self.path(name)
+        self.env["QUILLMERE_STAND_IN_RECORD"] = windows_path(path)
+        return path
+
+    def play_page_calls(self, calls):
+        """The page calls (name, operation, arguments) the stand-in makes after its scenario."""
+        self.env["QUILLMERE_STAND_IN_PAGE_CALLS"] = json.dumps(
+            [{"name": name, "operation": operation, "arguments": arguments} for name, operation, arguments in calls])
+
+
+def read_record(path):
+    """The stand-in's record so far: one dictionary an event."""
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as record:
+        return [json.loads(line) for line in record if line.strip()]

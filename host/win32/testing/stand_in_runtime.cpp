@@ -4,7 +4,10 @@
 //
 // The record is one JSON object a line, written to the file named by QUILLMERE_STAND_IN_RECORD. After
 // the main view navigates, the stand-in plays its scenario (below) step by step from a timer on the
-// window thread and ends the record with {"event":"played"}; the window is left to the test to close.
+// window thread and ends the record with {"event":"played"}. Then it makes the page calls that
+// QUILLMERE_STAND_IN_PAGE_CALLS lists (a JSON array of {"name", "operation", "arguments"}) one after
+// the other, each once the one before is answered, recording each answer as it comes. The window is
+// left to the test to close.
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -460,9 +463,33 @@ std::string page_call_key() {
     return script.substr(start, script.find('"', start) - start);
 }
 
-void play_page_call(View* view, const std::string& name, const std::string& key) {
-    play_request(view, name, kOrigin + "/ipc/plugin%3Aapp%7Cversion", "POST",
-                 {{"content-type", "application/json"}, {"quillmere-invoke-key", key}}, "{}");
+std::string percent_encoded(const std::string& text) {
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
+            encoded += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            encoded += escape;
+        }
+    }
+    return encoded;
+}
+
+void play_page_call(View* view, const std::string& name, const std::string& key,
+                    const std::string& operation = "plugin:app|version", const json& arguments = json::object()) {
+    play_request(view, name, kOrigin + "/ipc/" + percent_encoded(operation), "POST",
+                 {{"content-type", "application/json"}, {"quillmere-invoke-key", key}}, arguments.dump());
+}
+
+// The page calls the test asks for, played after the scenario.
+json requested_calls() {
+    std::vector<char> text(32768);
+    if (GetEnvironmentVariableA("QUILLMERE_STAND_IN_PAGE_CALLS", text.data(), static_cast<DWORD>(text.size())) == 0) {
+        return json::array();
+    }
+    return json::parse(text.data(), nullptr, false);
 }
 
 NewWindowArgs* request_window(View* view, const std::string& uri, UINT32 width, UINT32 height) {
@@ -490,22 +517,27 @@ bool all_answered_but(const std::string& pending) {
     return true;
 }
 
-void record_answers() {
-    for (const Played& played : g_played) {
-        json line{{"event", "answer"}, {"name", played.name}, {"answered", played.args->answered}};
-        if (const Response* response = played.args->response) {
-            line["status"] = response->status;
-            line["headers"] = response->headers;
-            line["body"] = played.name.starts_with("page ") ? response->body : std::to_string(response->body.size());
-        }
-        record(line);
+// The answer's body as such for a page call, its size for a page entry.
+void record_answer(const Played& played) {
+    json line{{"event", "answer"}, {"name", played.name}, {"answered", played.args->answered}};
+    if (const Response* response = played.args->response) {
+        line["status"] = response->status;
+        line["headers"] = response->headers;
+        line["body"] = played.name.starts_with("/") ? std::to_string(response->body.size()) : response->body;
     }
+    record(line);
+}
+
+void record_answers() {
+    for (const Played& played : g_played) record_answer(played);
 }
 
 int g_step = 0;
 NewWindowArgs* g_print = nullptr;
 NewWindowArgs* g_second_print = nullptr;
 int g_ticks = 0;
+json g_calls;
+std::size_t g_next_call = 0;
 
 // One step a tick, each once what it waits for has happened.
 void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -550,7 +582,7 @@ void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
             }
             ++g_step;
             break;
-        default:
+        case 4:
             if (g_second_print->new_window != nullptr && IsWindow(g_second_print->new_window->window) && g_ticks < 400) {
                 return;
             }
@@ -558,7 +590,22 @@ void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
                     {"closed", g_second_print->new_window == nullptr || !IsWindow(g_second_print->new_window->window)}});
             record_answers();
             record({{"event", "played"}});
-            KillTimer(nullptr, timer);
+            g_calls = requested_calls();
+            ++g_step;
+            break;
+        default:
+            // The test's page calls, each once the one before is answered.
+            if (g_next_call > 0) {
+                if (!g_played.back().args->answered) return;
+                record_answer(g_played.back());
+            }
+            if (!g_calls.is_array() || g_next_call >= g_calls.size()) {
+                KillTimer(nullptr, timer);
+                return;
+            }
+            const json& call = g_calls[g_next_call++];
+            play_page_call(main_view, call.value("name", ""), page_call_key(), call.value("operation", ""),
+                           call.value("arguments", json::object()));
     }
 }
 
