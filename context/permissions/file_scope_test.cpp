@@ -13,6 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+
 // A user's folders in a temporary home: the program's folders under XDG_*_HOME, the web view's data
 // inside the local data folder, and a folder outside all of them.
 class FileScopeFixture : public testing::Test {
@@ -141,6 +143,8 @@ TEST(ResolvePath, NormalisesDotsAndSlashes) {
     EXPECT_EQ(resolve_path(""), std::nullopt);
     EXPECT_EQ(resolve_path("relative/x"), fs::current_path().string() + "/relative/x");
 }
+
+#endif
 
 }  // namespace
 }  // namespace quillmere

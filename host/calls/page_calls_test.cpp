@@ -56,6 +56,18 @@ struct AnswerText {
     std::string operator()(const CallError& error) const { return "error:" + error.message; }
 };
 
+// Points the variables that the program's own folders come from into `home`.
+void place_user_folders_in(const fs::path& home) {
+#ifdef _WIN32
+    _wputenv_s(L"APPDATA", (home / "AppData" / "Roaming").c_str());
+    _wputenv_s(L"LOCALAPPDATA", (home / "AppData" / "Local").c_str());
+#else
+    setenv("HOME", home.c_str(), 1);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        unsetenv(variable);
+#endif
+}
+
 // A shell built from the real context, with the program's folders in a fresh folder of its own.
 class PageCalls : public testing::Test {
 protected:
@@ -64,9 +76,7 @@ protected:
                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home_);
         fs::create_directories(home_);
-        setenv("HOME", home_.c_str(), 1);
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            unsetenv(variable);
+        place_user_folders_in(home_);
         ShellBuilder builder;
         builder.register_service(make_dialog_service());
         builder.register_service(make_file_system_service());

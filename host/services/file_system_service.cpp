@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "calls/arguments.h"
 #include "shell/shell.h"
@@ -33,8 +34,18 @@ private:
     int fd_;
 };
 
+// Opens a UTF-8 path: on Windows by its UTF-16 form and in binary mode (no line-end translation).
+int open_native(const std::string& path, int flags, mode_t mode) {
+#ifdef _WIN32
+    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    return ::_wopen(native.c_str(), flags | O_BINARY | O_NOINHERIT, (mode & 0200) ? 0600 : 0400);
+#else
+    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+#endif
+}
+
 FileDescriptor open_file(const std::string& path, int flags, mode_t mode = 0) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    const int fd = open_native(path, flags, mode);
     if (fd < 0) {
         throw CallFailure("failed to open file at path: " + path + " with error: " + system_error_text(errno));
     }
@@ -143,7 +154,7 @@ void FileSystemService::add_dialog_grant(std::string path) {
 }
 
 std::optional<std::string> FileSystemService::setup_impl(Shell& shell) {
-    if (!shell.app_folders()) return "the program's own folders cannot be found: HOME is not set";
+    if (!shell.app_folders()) return "the program's own folders cannot be found: " + std::string(kAppFoldersMissing);
     shell_ = &shell;
     return std::nullopt;
 }

@@ -2,7 +2,9 @@
 // run it in a child process (a death test) and read its error stream and exit status.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -109,13 +111,18 @@ TEST_F(Startup, AFailingShellStopsBeforeAnyWindow) {
 TEST_F(Startup, AServiceThatCannotBeSetUpStopsStartUp) {
     EXPECT_EXIT(
         {
+#ifdef _WIN32
+            _putenv_s("LOCALAPPDATA", "");
+#else
             unsetenv("HOME");
             for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
                 unsetenv(variable);
+#endif
             run(fake_shell());
         },
         testing::ExitedWithCode(101),
-        "error while building the application shell: the program's own folders cannot be found: HOME is not set\n$");
+        "error while building the application shell: the program's own folders cannot be found: " +
+            std::string(kAppFoldersMissing) + "\n$");
 }
 
 TEST_F(Startup, AWindowThatCannotBeMadeStopsWithTheSetupMessage) {
@@ -133,6 +140,8 @@ TEST_F(Startup, WithoutTheRuntimeTheMessageComesFirstThenTheStop) {
                 "Could not find the webview runtime, make sure it is installed\n$");
 }
 
+#ifndef _WIN32
+// The thread's stack and name as Linux reports them.
 TEST(ContextThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
     std::size_t stack_size = 0;
     char name[32] = {};
@@ -153,6 +162,7 @@ TEST(ContextThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
     EXPECT_TRUE(context.assets.lookup("/index.html").has_value());
     EXPECT_EQ(context.config.product_name, "Quillmere");
 }
+#endif
 
 TEST_F(Startup, AContextBuildThatStopsGivesTheThreadsReportThenTheNotice) {
     EXPECT_EXIT(create_context_on_thread(make_asset_table(),
@@ -164,6 +174,7 @@ TEST_F(Startup, AContextBuildThatStopsGivesTheThreadsReportThenTheNotice) {
                 "the application context could not be created\n$");
 }
 
+#ifndef _WIN32
 // Leaves the process a little more address space than it uses now: too little for the 8 MiB stack
 // reservation, enough for the stop's message. Then starts the context-creation thread.
 void create_context_without_room_for_its_stack() {
@@ -183,11 +194,20 @@ TEST_F(Startup, AThreadThatCannotStartStopsWithTheSystemError) {
                 "^unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error 11, EAGAIN\\)\n$");
 }
 
+#endif
+
+// abort() ends a Linux process by SIGABRT and a Windows one with exit status 3.
+#ifdef _WIN32
+const auto kAborted = testing::ExitedWithCode(3);
+#else
+const auto kAborted = testing::KilledBySignal(SIGABRT);
+#endif
+
 TEST_F(Startup, MemoryExhaustionEndsAtOnceWithItsMessage) {
     volatile std::size_t huge = std::size_t{1} << 60;
-    EXPECT_EXIT(::operator delete(::operator new(huge)), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(::operator delete(::operator new(huge)), kAborted,
                 "^memory allocation of 1152921504606846976 bytes failed\n$");
-    EXPECT_EXIT(delete[] new (std::nothrow) char[huge], testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(delete[] new (std::nothrow) char[huge], kAborted,
                 "^memory allocation of 1152921504606846976 bytes failed\n$");
 }
 
