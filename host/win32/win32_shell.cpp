@@ -180,7 +180,7 @@ void Win32Shell::window_closed(const WebViewWindow& window) {
     if (window.handle() == main_window_) main_window_ = nullptr;
     // Further windows (the print window) are not counted: closing the last defined window ends the
     // program even while one is open.
-    if (window.label() == "print") return;
+    if (window.label() == kPrintWindowLabel) return;
     if (--open_windows_ == 0) PostQuitMessage(0);
 }
 
