@@ -67,7 +67,8 @@ class StandInRuntimeTest(unittest.TestCase):
     def test_environment_keeps_the_web_view_data_in_the_local_data_folder(self):
         [environment] = self.events("environment")
         self.assertIsNone(environment["browser folder"])
-        self.assertTrue(environment["user data folder"].endswith("com.quorvane.quillmere"), environment)
+        # $APPLOCALDATA: the identifier's folder under the local application data.
+        self.assertRegex(environment["user data folder"], r"^C:\\users\\[^\\]+\\AppData\\Local\\com\.quorvane\.quillmere$")
 
     def test_origin_filter_document_scripts_and_first_navigation(self):
         main_filters = [line for line in self.events("filter") if line["window"] == MAIN_TITLE]
