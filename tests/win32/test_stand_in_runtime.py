@@ -4,6 +4,8 @@ the shell does with its environment, controllers and views, and plays the page's
 import json
 import unittest
 
+from Xlib import X
+
 from wine_desktop import STAND_IN_LOADER, WineDesktop, read_record
 
 MAIN_TITLE = "Quillmere \u2014 Quorvane"
@@ -18,6 +20,18 @@ SERVED = {  # requested path: content type
     "/notes": "text/html",  # no such entry: the page
 }
 REFUSED = "Command plugin:app|version not allowed by ACL"
+
+
+def icon_sizes(desktop, window):
+    """The sizes of the images in the window's _NET_WM_ICON (width, height, then the pixels, each)."""
+    icon = desktop.x.create_resource_object("window", window).get_full_property(
+        desktop.x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+    values, sizes = list(icon.value) if icon else [], []
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        sizes.append((width, height))
+        values = values[2 + width * height:]
+    return sizes
 
 
 class StandInRuntimeTest(unittest.TestCase):
@@ -40,6 +54,7 @@ class StandInRuntimeTest(unittest.TestCase):
         cls.record = desktop.wait("the stand-in's scenario to be played", played)
         cls.screenshot = desktop.screenshot("stand-in-runtime")
         cls.windows_before_close = desktop.windows()
+        cls.main_icon_sizes = icon_sizes(desktop, main)
         desktop.close(main)
         cls.exit_status = desktop.exit_status()
         cls.stderr = desktop.stderr()
@@ -60,7 +75,10 @@ class StandInRuntimeTest(unittest.TestCase):
         return next(line for line in self.events("new window") if line["name"] == name)
 
     def test_window_has_its_title_and_inner_size_and_the_view_fills_it(self):
-        self.assertEqual(self.events("controller")[0], {"event": "controller", "window": MAIN_TITLE, "client": [1280, 800]})
+        main = self.events("controller")[0]
+        self.assertEqual((main["window"], main["client"], main["min client"], main["resizable"]),
+                         (MAIN_TITLE, [1280, 800], [800, 500], True))
+        self.assertEqual(self.main_icon_sizes, [(32, 32), (16, 16)], "the icon group's images")
         self.assertIn({"event": "bounds", "window": MAIN_TITLE, "size": [1280, 800]}, self.record)
         self.assertIn({"event": "zoom control", "enabled": False}, self.record)
 

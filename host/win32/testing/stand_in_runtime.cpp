@@ -63,6 +63,16 @@ json client_size(HWND window) {
     return {client.right - client.left, client.bottom - client.top};
 }
 
+// The least client size the window allows, from what it answers to WM_GETMINMAXINFO.
+json min_client_size(HWND window) {
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT frame{};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    return {limits.ptMinTrackSize.x - (frame.right - frame.left), limits.ptMinTrackSize.y - (frame.bottom - frame.top)};
+}
+
 // ---- Objects: a table of slots that all answer E_NOTIMPL until set, and reference counting ----
 
 HRESULT STDMETHODCALLTYPE not_implemented() { return E_NOTIMPL; }
@@ -316,7 +326,11 @@ struct Environment : Object<Environment, ICoreWebView2Environment> {
             controller->view = new View;
             controller->view->window = parent;
             g_views.push_back(controller->view);
-            record({{"event", "controller"}, {"window", window_text(parent)}, {"client", client_size(parent)}});
+            record({{"event", "controller"},
+                    {"window", window_text(parent)},
+                    {"client", client_size(parent)},
+                    {"min client", min_client_size(parent)},
+                    {"resizable", (GetWindowLongW(parent, GWL_STYLE) & WS_THICKFRAME) != 0}});
             handler->lpVtbl->Invoke(handler, S_OK, controller->as());
             release(controller->as());
             return S_OK;
