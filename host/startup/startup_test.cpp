@@ -15,6 +15,7 @@
 #include "services/dialog_service.h"
 #include "services/file_system_service.h"
 #include "services/shell_service.h"
+#include "shell/own_origin.h"
 #include "shell/testing/fake_shell.h"
 #include "startup/context_thread.h"
 #include "startup/run.h"
@@ -68,7 +69,7 @@ TEST(ShellBuild, AppendsTheCoreServicesAndAddsThePageScriptsInStoreOrder) {
     const std::vector<std::string> scripts = shell.document_scripts();
     ASSERT_EQ(scripts.size(), 4u);
     EXPECT_NE(scripts[0].find("const PAGE_CALL_KEY = \"" + key + "\";"), std::string::npos);
-    EXPECT_NE(scripts[0].find("const CHANNEL = \"quillmere://app.quillmere/ipc/\";"), std::string::npos);
+    EXPECT_NE(scripts[0].find("const CHANNEL = \"" + std::string(kOwnOrigin) + "/ipc/\";"), std::string::npos);
     EXPECT_NE(scripts[1].find("window.nativeHost"), std::string::npos);
     EXPECT_NE(scripts[2].find("window.alert"), std::string::npos);
     EXPECT_NE(scripts[3].find("plugin:shell|open"), std::string::npos);
@@ -81,15 +82,15 @@ TEST(ShellBuilder, DrawsADifferentKeyEachTime) {
 TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     FakeShell shell;
     ASSERT_EQ(shell.build(ShellBuilder(), build_application_context(make_asset_table())), std::nullopt);
-    const std::string page = "quillmere://app.quillmere/index.html";
+    const std::string page = std::string(kOwnOrigin) + "/index.html";
     EXPECT_TRUE(shell.allow_new_window({"main", page, ""}));
     EXPECT_TRUE(shell.allow_new_window({"main", page, "about:blank"}));
-    EXPECT_FALSE(shell.allow_new_window({"main", page, "quillmere://app.quillmere/index.html"}));
+    EXPECT_FALSE(shell.allow_new_window({"main", page, page}));
     EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
     EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
     EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
     EXPECT_TRUE(shell.allow_navigation("https://example.com/"));
-    EXPECT_TRUE(shell.allow_navigation("quillmere://app.quillmere/notes"));
+    EXPECT_TRUE(shell.allow_navigation(std::string(kOwnOrigin) + "/notes"));
 }
 
 TEST_F(Startup, RunsItsStepsInOrderAndEndsWithTheLoop) {
