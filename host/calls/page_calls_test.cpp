@@ -221,6 +221,18 @@ TEST_F(PageCalls, PathsOutsideTheScopeAreRefusedUnlessPicked) {
     EXPECT_EQ(read_of(storage), "error:forbidden path: " + storage.string());
     EXPECT_EQ(pick(storage), "json:" + json(storage.string()).dump());
     EXPECT_EQ(read_of(storage), "error:forbidden path: " + storage.string());
+    // Where this platform's web view writes its own files inside that folder.
+#ifdef _WIN32
+    const fs::path kWebViewFiles[] = {"EBWebView/Local State", "EBWebView/Default/Local Storage/leveldb/000003.log",
+                                      "EBWebView/Default/IndexedDB/http_app.quillmere.localhost_0.indexeddb.leveldb/LOG"};
+#else
+    const fs::path kWebViewFiles[] = {"EBWebView/localstorage/quillmere_app.quillmere_0.localstorage",
+                                      "EBWebView/Cache/WebKitCache/Version 16/salt", "EBWebView/storage/salt"};
+#endif
+    for (const fs::path& file : kWebViewFiles) {
+        write_file(local_data_ / file, "the web view's");
+        EXPECT_EQ(read_of(local_data_ / file), "error:forbidden path: " + (local_data_ / file).string());
+    }
 
     EXPECT_EQ(pick(document), "json:" + json(document.string()).dump());
     EXPECT_EQ(read_of(document), "bytes:# Draft\n");
@@ -287,10 +299,18 @@ TEST_F(PageCalls, FileErrorsCarryThePathAndTheSystemError) {
     const fs::path folder = outside_ / "folder.md";
     fs::create_directories(folder);
     pick(folder);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file at all.
+    EXPECT_EQ(read_of(folder), "error:failed to open file at path: " + folder.string() +
+                                   " with error: Permission denied (os error 13)");
+    EXPECT_EQ(write(folder, "x"), "error:failed to open file at path: " + folder.string() +
+                                      " with error: Permission denied (os error 13)");
+#else
     EXPECT_EQ(read_of(folder), "error:failed to read file as text at path: " + folder.string() +
                                    " with error: Is a directory (os error 21)");
     EXPECT_EQ(write(folder, "x"), "error:failed to open file at path: " + folder.string() +
                                       " with error: Is a directory (os error 21)");
+#endif
 }
 
 TEST_F(PageCalls, MalformedWriteRequests) {
