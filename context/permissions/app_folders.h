@@ -1,11 +1,22 @@
 // The program's own folders that the scope's folder variables stand for, resolved for the current user.
+//
 // On Linux they follow the XDG base folders, each joined with the application identifier:
 //   $APPCONFIG     $XDG_CONFIG_HOME/<id>   (default ~/.config/<id>)
 //   $APPDATA       $XDG_DATA_HOME/<id>     (default ~/.local/share/<id>)
 //   $APPLOCALDATA  $XDG_DATA_HOME/<id>     (Linux keeps no separate machine-local data folder)
 //   $APPCACHE      $XDG_CACHE_HOME/<id>    (default ~/.cache/<id>)
 //   $APPLOG        $XDG_STATE_HOME/<id>/logs (default ~/.local/state/<id>/logs)
-// The web view keeps its data in $APPLOCALDATA/EBWebView, which the file-system scope denies.
+//
+// On Windows, configuration and data roam with the user; local data, cache and logs stay on the machine:
+//   $APPCONFIG     %APPDATA%\<id>           (the roaming application data)
+//   $APPDATA       %APPDATA%\<id>
+//   $APPLOCALDATA  %LOCALAPPDATA%\<id>      (the local application data)
+//   $APPCACHE      %LOCALAPPDATA%\<id>\cache
+//   $APPLOG        %LOCALAPPDATA%\<id>\logs
+//
+// The web view keeps its data in $APPLOCALDATA/EBWebView ($APPLOCALDATA\EBWebView on Windows, where
+// WebView2 makes that folder itself inside the user data folder it is given), which the file-system
+// scope denies.
 #pragma once
 
 #include <functional>
@@ -15,6 +26,20 @@
 
 namespace quillmere {
 
+// The separator of the paths this program's folders are written with.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// Why the folders cannot be found when app_folders_for_current_user finds none.
+#ifdef _WIN32
+inline constexpr std::string_view kAppFoldersMissing = "APPDATA or LOCALAPPDATA is not set";
+#else
+inline constexpr std::string_view kAppFoldersMissing = "HOME is not set";
+#endif
+
 struct AppFolders {
     std::string config;
     std::string data;
@@ -23,13 +48,15 @@ struct AppFolders {
     std::string log;
 
     // The web view's own data folder inside the local data folder.
-    std::string webview_data() const { return local_data + "/EBWebView"; }
+    std::string webview_data() const { return local_data + kPathSeparator + "EBWebView"; }
 };
 
 using EnvironmentLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-// Resolves the folders from the given environment; a relative or empty XDG value counts as unset.
-// Nothing when neither the XDG value nor HOME gives an absolute folder.
+// Resolves the folders from the given environment (UTF-8 values). Linux: a relative or empty XDG
+// value counts as unset; nothing when neither the XDG value nor HOME gives an absolute folder.
+// Windows: nothing unless APPDATA and LOCALAPPDATA both hold a fully qualified folder ("C:\..." or
+// "\\server\share\...").
 std::optional<AppFolders> app_folders_from_environment(std::string_view identifier,
                                                        const EnvironmentLookup& lookup);
 

@@ -17,6 +17,44 @@ EnvironmentLookup environment(std::map<std::string, std::string> variables) {
 
 constexpr std::string_view kId = "com.quorvane.quillmere";
 
+#ifdef _WIN32
+
+TEST(AppFolders, RoamingForConfigurationAndDataLocalForTheRest) {
+    const auto folders = app_folders_from_environment(
+        kId, environment({{"APPDATA", "C:\\Users\\u\\AppData\\Roaming"},
+                          {"LOCALAPPDATA", "C:/Users/u/AppData/Local\\"},
+                          {"HOME", "C:\\elsewhere"}}));
+    ASSERT_TRUE(folders.has_value());
+    EXPECT_EQ(folders->config, "C:\\Users\\u\\AppData\\Roaming\\com.quorvane.quillmere");
+    EXPECT_EQ(folders->data, "C:\\Users\\u\\AppData\\Roaming\\com.quorvane.quillmere");
+    EXPECT_EQ(folders->local_data, "C:\\Users\\u\\AppData\\Local\\com.quorvane.quillmere");
+    EXPECT_EQ(folders->cache, "C:\\Users\\u\\AppData\\Local\\com.quorvane.quillmere\\cache");
+    EXPECT_EQ(folders->log, "C:\\Users\\u\\AppData\\Local\\com.quorvane.quillmere\\logs");
+    EXPECT_EQ(folders->webview_data(), "C:\\Users\\u\\AppData\\Local\\com.quorvane.quillmere\\EBWebView");
+}
+
+TEST(AppFolders, NeedBothFullyQualifiedApplicationDataFolders) {
+    const std::map<std::string, std::string> kUnusable[] = {
+        {},
+        {{"APPDATA", "C:\\r"}},
+        {{"LOCALAPPDATA", "C:\\l"}},
+        {{"APPDATA", "C:\\r"}, {"LOCALAPPDATA", "relative\\l"}},
+        {{"APPDATA", "C:r"}, {"LOCALAPPDATA", "C:\\l"}},
+        {{"APPDATA", "\\r"}, {"LOCALAPPDATA", "C:\\l"}},
+        {{"APPDATA", ""}, {"LOCALAPPDATA", "C:\\l"}},
+    };
+    for (const auto& variables : kUnusable)
+        EXPECT_FALSE(app_folders_from_environment(kId, environment(variables)).has_value())
+            << (variables.contains("APPDATA") ? variables.at("APPDATA") : "(no APPDATA)");
+    const auto unc = app_folders_from_environment(
+        kId, environment({{"APPDATA", "\\\\server\\profiles\\u"}, {"LOCALAPPDATA", "D:\\"}}));
+    ASSERT_TRUE(unc.has_value());
+    EXPECT_EQ(unc->data, "\\\\server\\profiles\\u\\com.quorvane.quillmere");
+    EXPECT_EQ(unc->local_data, "D:\\com.quorvane.quillmere");
+}
+
+#else
+
 TEST(AppFolders, FollowTheXdgBaseFolders) {
     const auto folders = app_folders_from_environment(
         kId, environment({{"HOME", "/home/u"},
@@ -52,6 +90,8 @@ TEST(AppFolders, NeedAnAbsoluteHomeOrEveryXdgValue) {
                                                                {"XDG_STATE_HOME", "/s"}}))
                     .has_value());
 }
+
+#endif
 
 TEST(AppFolders, NameTheFolderOfEachVariable) {
     const AppFolders folders{"/c", "/d", "/l", "/k", "/g"};

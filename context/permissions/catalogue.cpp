@@ -161,12 +161,6 @@ Permission multi_operation(std::string identifier, std::vector<std::string> oper
     return {.identifier = std::move(identifier), .allowed_operations = std::move(operations)};
 }
 
-std::vector<ScopeEntry> entries_below(std::string_view folder, std::vector<std::string_view> names) {
-    std::vector<ScopeEntry> entries;
-    for (std::string_view name : names) entries.push_back({std::string(folder) + "/" + std::string(name)});
-    return entries;
-}
-
 void add_fs_permissions(ServiceManifest& manifest) {
     add_operation_pairs(manifest, kFsOperations);
     // Two allow permissions cover the operations their namesake needs alongside it.
@@ -197,15 +191,14 @@ void add_fs_permissions(ServiceManifest& manifest) {
         add_permission(manifest, scope_permission(scope + "-recursive", folder_scope(group, "/**")));
     }
 
-    // The web view's own data, on each platform where it keeps it.
+    // The web view's own data, where each platform's web view keeps it: WebView2 makes "EBWebView" in
+    // the user data folder it is given ($APPLOCALDATA); the GTK shell gives WebKitGTK
+    // "$APPLOCALDATA/EBWebView" for its data and "$APPLOCALDATA/EBWebView/Cache" for its cache.
     add_permission(manifest, {.identifier = "deny-webview-data-windows",
                               .scope_deny = std::vector<ScopeEntry>{{"$APPLOCALDATA/EBWebView/**"}},
                               .platforms = std::vector<Platform>{Platform::Windows}});
     add_permission(manifest, {.identifier = "deny-webview-data-linux",
-                              .scope_deny = entries_below("$APPLOCALDATA",
-                                                          {"CacheStorage/**", "cookies", "hsts-storage.sqlite",
-                                                           "serviceworkers/**", "WebKitCache/**", "databases/**",
-                                                           "localstorage/**", "mediakeys/**", "storage/**"}),
+                              .scope_deny = std::vector<ScopeEntry>{{"$APPLOCALDATA/EBWebView/**"}},
                               .platforms = std::vector<Platform>{Platform::Linux}});
 }
 

@@ -12,6 +12,15 @@ namespace quillmere {
 
 enum class Platform { Linux, Windows, MacOS, Android, IOS };
 
+// The platform this program is built for; the permission set is resolved for it.
+#if defined(_WIN32)
+inline constexpr Platform kProgramPlatform = Platform::Windows;
+#elif defined(__linux__)
+inline constexpr Platform kProgramPlatform = Platform::Linux;
+#else
+#error "Quillmere is built for Linux and Windows only"
+#endif
+
 // A value of a service's scope; every one in the catalogues names a path pattern.
 struct ScopeEntry {
     std::string path;
@@ -54,8 +63,7 @@ struct ReachedPermission {
 // reaches, in order, leaving out those bound to platforms other than `target`. Throws
 // std::invalid_argument for an identifier that names nothing in the catalogue.
 std::vector<ReachedPermission> resolve_permission(const PermissionCatalogue& catalogue,
-                                                  std::string_view full_identifier,
-                                                  Platform target = Platform::Windows);
+                                                  std::string_view full_identifier, Platform target);
 
 // "plugin:" + service name + "|" + operation; a core service's name drops its "core:" prefix.
 std::string operation_name(std::string_view service_key, std::string_view operation);

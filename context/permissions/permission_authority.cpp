@@ -40,10 +40,10 @@ bool grant_matches(const CommandTable& table, std::string_view operation, std::s
 std::span<const std::string_view> program_grant() { return kProgramGrant; }
 
 ResolvedPermissions resolve_grant(const PermissionCatalogue& catalogue,
-                                  std::span<const std::string_view> identifiers) {
+                                  std::span<const std::string_view> identifiers, Platform platform) {
     ResolvedPermissions resolved;
     for (std::string_view identifier : identifiers) {
-        for (const ReachedPermission& reached : resolve_permission(catalogue, identifier)) {
+        for (const ReachedPermission& reached : resolve_permission(catalogue, identifier, platform)) {
             const Permission& permission = *reached.permission;
             for (const std::string& operation : permission.allowed_operations)
                 resolved.allowed[operation_name(reached.service_key, operation)].push_back(main_window_grant());

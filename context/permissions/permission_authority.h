@@ -43,10 +43,11 @@ struct ResolvedPermissions {
 // The program's grant: what the page of window `main` may call, as full permission identifiers.
 std::span<const std::string_view> program_grant();
 
-// Resolves permission identifiers against the catalogue: one grant (local, window "main") per
-// operation each reached permission allows or denies, and the reached scope values per service.
+// Resolves permission identifiers against the catalogue for `platform`: one grant (local, window
+// "main") per operation each reached permission allows or denies, and the reached scope values per
+// service.
 ResolvedPermissions resolve_grant(const PermissionCatalogue& catalogue,
-                                  std::span<const std::string_view> identifiers);
+                                  std::span<const std::string_view> identifiers, Platform platform);
 
 class PermissionAuthority {
 public:

@@ -12,7 +12,7 @@ using Strings = std::vector<std::string>;
 const PermissionAuthority& authority() {
     static const PermissionAuthority built = [] {
         PermissionCatalogue catalogue = make_permission_catalogue();
-        ResolvedPermissions resolved = resolve_grant(catalogue, program_grant());
+        ResolvedPermissions resolved = resolve_grant(catalogue, program_grant(), Platform::Windows);
         return new_permission_authority(std::move(catalogue), std::move(resolved));
     }();
     return built;
@@ -140,7 +140,7 @@ TEST(PermissionAuthority, AllowsOnlyGrantedOperationsForLocalPagesOfMain) {
 TEST(PermissionAuthority, ADenialWinsOverAGrant) {
     PermissionCatalogue catalogue = make_permission_catalogue();
     const std::string_view grant[] = {"shell:allow-open", "shell:deny-open"};
-    ResolvedPermissions resolved = resolve_grant(catalogue, grant);
+    ResolvedPermissions resolved = resolve_grant(catalogue, grant, Platform::Windows);
     const PermissionAuthority denying = new_permission_authority(std::move(catalogue), std::move(resolved));
     EXPECT_FALSE(denying.is_allowed("plugin:shell|open", "main", Origin::Local));
 }

@@ -2,7 +2,9 @@
 // channel that carries calls and answers as requests of the own scheme.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <condition_variable>
@@ -62,6 +64,18 @@ struct AnswerText {
     std::string operator()(const CallError& error) const { return "error:" + error.message; }
 };
 
+// Points the variables that the program's own folders come from into `home`.
+void place_user_folders_in(const fs::path& home) {
+#ifdef _WIN32
+    _wputenv_s(L"APPDATA", (home / "AppData" / "Roaming").c_str());
+    _wputenv_s(L"LOCALAPPDATA", (home / "AppData" / "Local").c_str());
+#else
+    setenv("HOME", home.c_str(), 1);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        unsetenv(variable);
+#endif
+}
+
 // A shell built from the real context, with the program's folders in a fresh folder of its own.
 class PageCalls : public testing::Test {
 protected:
@@ -70,9 +84,7 @@ protected:
                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home_);
         fs::create_directories(home_);
-        setenv("HOME", home_.c_str(), 1);
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            unsetenv(variable);
+        place_user_folders_in(home_);
         ShellBuilder builder;
         builder.register_service(make_dialog_service());
         builder.register_service(make_file_system_service());
@@ -217,6 +229,18 @@ TEST_F(PageCalls, PathsOutsideTheScopeAreRefusedUnlessPicked) {
     EXPECT_EQ(read_of(storage), "error:forbidden path: " + storage.string());
     EXPECT_EQ(pick(storage), "json:" + json(storage.string()).dump());
     EXPECT_EQ(read_of(storage), "error:forbidden path: " + storage.string());
+    // Where this platform's web view writes its own files inside that folder.
+#ifdef _WIN32
+    const fs::path kWebViewFiles[] = {"EBWebView/Local State", "EBWebView/Default/Local Storage/leveldb/000003.log",
+                                      "EBWebView/Default/IndexedDB/http_app.quillmere.localhost_0.indexeddb.leveldb/LOG"};
+#else
+    const fs::path kWebViewFiles[] = {"EBWebView/localstorage/quillmere_app.quillmere_0.localstorage",
+                                      "EBWebView/Cache/WebKitCache/Version 16/salt", "EBWebView/storage/salt"};
+#endif
+    for (const fs::path& file : kWebViewFiles) {
+        write_file(local_data_ / file, "the web view's");
+        EXPECT_EQ(read_of(local_data_ / file), "error:forbidden path: " + (local_data_ / file).string());
+    }
 
     EXPECT_EQ(pick(document), "json:" + json(document.string()).dump());
     EXPECT_EQ(read_of(document), "bytes:# Draft\n");
@@ -283,12 +307,21 @@ TEST_F(PageCalls, FileErrorsCarryThePathAndTheSystemError) {
     const fs::path folder = outside_ / "folder.md";
     fs::create_directories(folder);
     pick(folder);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file at all.
+    EXPECT_EQ(read_of(folder), "error:failed to open file at path: " + folder.string() +
+                                   " with error: Permission denied (os error 13)");
+    EXPECT_EQ(write(folder, "x"), "error:failed to open file at path: " + folder.string() +
+                                      " with error: Permission denied (os error 13)");
+#else
     EXPECT_EQ(read_of(folder), "error:failed to read file as text at path: " + folder.string() +
                                    " with error: Is a directory (os error 21)");
     EXPECT_EQ(write(folder, "x"), "error:failed to open file at path: " + folder.string() +
                                       " with error: Is a directory (os error 21)");
+#endif
 }
 
+#ifndef _WIN32
 // The process's file-size limit stops the write; the host stays alive and answers the call.
 TEST_F(PageCalls, AWriteStoppedByTheFileSizeLimitIsAnsweredWithTheError) {
     const fs::path document = data_ / "notes.md";
@@ -305,6 +338,7 @@ TEST_F(PageCalls, AWriteStoppedByTheFileSizeLimitIsAnsweredWithTheError) {
     EXPECT_EQ(read_file(document), "old text");
     EXPECT_EQ(std::distance(fs::directory_iterator(data_), fs::directory_iterator()), 1) << "a temporary file is left";
 }
+#endif
 
 TEST_F(PageCalls, MalformedWriteRequests) {
     const fs::path target = data_ / "target.md";

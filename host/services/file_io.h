@@ -1,5 +1,6 @@
 // Whole-file reads and writes on the system's file interface. file_io_posix.cpp holds the POSIX
-// version; nothing else in the host calls the system's file functions.
+// version, file_io_windows.cpp the Windows one; nothing else in the host calls the system's file
+// functions.
 #pragma once
 
 #include <cstdint>

@@ -81,7 +81,7 @@ void FileSystemService::add_dialog_grant(std::string path) {
 }
 
 std::optional<std::string> FileSystemService::setup_impl(Shell& shell) {
-    if (!shell.app_folders()) return "the program's own folders cannot be found: HOME is not set";
+    if (!shell.app_folders()) return "the program's own folders cannot be found: " + std::string(kAppFoldersMissing);
     shell_ = &shell;
     keep_running_past_file_size_limit();
     return std::nullopt;

@@ -1,14 +1,22 @@
-// The program's own origin: the custom scheme and host name under which the web view loads the page.
+// The program's own origin: the scheme and host name under which the web view loads the page.
 // The host name is neither "localhost" nor "127.0.0.1", so the page's local-server test never succeeds.
+// WebKitGTK serves a custom scheme of ours; WebView2 answers http requests for a host name of ours that
+// never reaches the network (a name under ".localhost" is a secure context there, as our scheme is here).
 #pragma once
 
 #include <string_view>
 
 namespace quillmere {
 
+#ifdef _WIN32
+inline constexpr std::string_view kOwnScheme = "http";
+inline constexpr std::string_view kOwnHost = "quillmere.localhost";
+inline constexpr std::string_view kOwnOrigin = "http://quillmere.localhost";
+#else
 inline constexpr std::string_view kOwnScheme = "quillmere";
 inline constexpr std::string_view kOwnHost = "app.quillmere";
 inline constexpr std::string_view kOwnOrigin = "quillmere://app.quillmere";
+#endif
 
 // Page calls are POST requests to this path of the own origin followed by the percent-encoded
 // operation name ("/ipc/plugin%3Afs%7Cwrite_text_file"); every other request is page serving.

@@ -36,7 +36,11 @@ void* build_context(void* argument) {
 
 // "Resource temporarily unavailable (os error 11, EAGAIN)"
 std::string system_error_text(int error) {
+#ifdef _WIN32
+    const char* name = nullptr;  // the C runtime of Windows has no names for error numbers
+#else
     const char* name = strerrorname_np(error);
+#endif
     return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ", " +
            (name != nullptr ? name : "unknown") + ")";
 }

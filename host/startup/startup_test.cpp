@@ -2,7 +2,9 @@
 // run it in a child process (a death test) and read its error stream and exit status.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdint>
@@ -11,13 +13,10 @@
 #include <memory>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "services/dialog_service.h"
 #include "services/file_system_service.h"
 #include "services/shell_service.h"
+#include "shell/own_origin.h"
 #include "shell/testing/fake_shell.h"
 #include "startup/context_thread.h"
 #include "startup/run.h"
@@ -71,7 +70,7 @@ TEST(ShellBuild, AppendsTheCoreServicesAndAddsThePageScriptsInStoreOrder) {
     const std::vector<std::string> scripts = shell.document_scripts();
     ASSERT_EQ(scripts.size(), 4u);
     EXPECT_NE(scripts[0].find("const PAGE_CALL_KEY = \"" + key + "\";"), std::string::npos);
-    EXPECT_NE(scripts[0].find("const CHANNEL = \"quillmere://app.quillmere/ipc/\";"), std::string::npos);
+    EXPECT_NE(scripts[0].find("const CHANNEL = \"" + std::string(kOwnOrigin) + "/ipc/\";"), std::string::npos);
     EXPECT_NE(scripts[1].find("window.nativeHost"), std::string::npos);
     EXPECT_NE(scripts[2].find("window.alert"), std::string::npos);
     EXPECT_NE(scripts[3].find("plugin:shell|open"), std::string::npos);
@@ -84,10 +83,10 @@ TEST(ShellBuilder, DrawsADifferentKeyEachTime) {
 TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     FakeShell shell;
     ASSERT_EQ(shell.build(ShellBuilder(), build_application_context(make_asset_table())), std::nullopt);
-    const std::string page = "quillmere://app.quillmere/index.html";
+    const std::string page = std::string(kOwnOrigin) + "/index.html";
     EXPECT_TRUE(shell.allow_new_window({"main", page, ""}));
     EXPECT_TRUE(shell.allow_new_window({"main", page, "about:blank"}));
-    EXPECT_FALSE(shell.allow_new_window({"main", page, "quillmere://app.quillmere/index.html"}));
+    EXPECT_FALSE(shell.allow_new_window({"main", page, page}));
     EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
     EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
     EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
@@ -115,13 +114,18 @@ TEST_F(Startup, AFailingShellStopsBeforeAnyWindow) {
 TEST_F(Startup, AServiceThatCannotBeSetUpStopsStartUp) {
     EXPECT_EXIT(
         {
+#ifdef _WIN32
+            _putenv_s("LOCALAPPDATA", "");
+#else
             unsetenv("HOME");
             for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
                 unsetenv(variable);
+#endif
             run(fake_shell());
         },
         testing::ExitedWithCode(101),
-        "error while building the application shell: the program's own folders cannot be found: HOME is not set\n$");
+        "error while building the application shell: the program's own folders cannot be found: " +
+            std::string(kAppFoldersMissing) + "\n$");
 }
 
 TEST_F(Startup, AWindowThatCannotBeMadeStopsWithTheSetupMessage) {
@@ -139,6 +143,8 @@ TEST_F(Startup, WithoutTheRuntimeTheMessageComesFirstThenTheStop) {
                 "Could not find the webview runtime, make sure it is installed\n$");
 }
 
+// The thread's stack and name as Linux reports them.
+#ifndef _WIN32
 // The calling thread's stack as the system has it: its lowest address and its size in bytes.
 struct StackRange {
     std::uintptr_t low = 0;
@@ -150,12 +156,6 @@ struct StackRange {
 };
 
 StackRange current_thread_stack() {
-#ifdef _WIN32
-    ULONG_PTR low = 0;
-    ULONG_PTR high = 0;
-    GetCurrentThreadStackLimits(&low, &high);  // the whole reservation, not what is committed yet
-    return {static_cast<std::uintptr_t>(low), static_cast<std::size_t>(high - low)};
-#else
     pthread_attr_t attributes;
     pthread_getattr_np(pthread_self(), &attributes);
     void* low = nullptr;
@@ -163,12 +163,10 @@ StackRange current_thread_stack() {
     pthread_attr_getstack(&attributes, &low, &size);
     pthread_attr_destroy(&attributes);
     return {reinterpret_cast<std::uintptr_t>(low), size};
-#endif
 }
 
 // While it lives, new threads that ask for no stack size get 1 MiB, so a thread that has 8 MiB asked
-// for them. (glibc's default follows the stack limit, often 8 MiB itself; Windows' default is the
-// executable's, smaller than 8 MiB already.)
+// for them. (glibc's default follows the stack limit, often 8 MiB itself.)
 class SmallDefaultThreadStack {
 public:
 #if defined(__GLIBC__)
@@ -212,6 +210,7 @@ TEST(ContextThread, BuildsOnItsOwnThreadWithAnEightMebibyteStack) {
     EXPECT_TRUE(context.assets.lookup("/index.html").has_value());
     EXPECT_EQ(context.config.product_name, "Quillmere");
 }
+#endif
 
 TEST_F(Startup, AContextBuildThatStopsGivesTheThreadsReportThenTheNotice) {
     EXPECT_EXIT(create_context_on_thread(make_asset_table(),
@@ -223,6 +222,7 @@ TEST_F(Startup, AContextBuildThatStopsGivesTheThreadsReportThenTheNotice) {
                 "the application context could not be created\n$");
 }
 
+#ifndef _WIN32
 // Leaves the process a little more address space than it uses now: too little for the 8 MiB stack
 // reservation, enough for the stop's message. Then starts the context-creation thread.
 void create_context_without_room_for_its_stack() {
@@ -242,11 +242,20 @@ TEST_F(Startup, AThreadThatCannotStartStopsWithTheSystemError) {
                 "^unable to create thread with 8MiB stack: Resource temporarily unavailable \\(os error 11, EAGAIN\\)\n$");
 }
 
+#endif
+
+// abort() ends a Linux process by SIGABRT and a Windows one with exit status 3.
+#ifdef _WIN32
+const auto kAborted = testing::ExitedWithCode(3);
+#else
+const auto kAborted = testing::KilledBySignal(SIGABRT);
+#endif
+
 TEST_F(Startup, MemoryExhaustionEndsAtOnceWithItsMessage) {
     volatile std::size_t huge = std::size_t{1} << 60;
-    EXPECT_EXIT(::operator delete(::operator new(huge)), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(::operator delete(::operator new(huge)), kAborted,
                 "^memory allocation of 1152921504606846976 bytes failed\n$");
-    EXPECT_EXIT(delete[] new (std::nothrow) char[huge], testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(delete[] new (std::nothrow) char[huge], kAborted,
                 "^memory allocation of 1152921504606846976 bytes failed\n$");
 }
 

@@ -127,12 +127,20 @@ class FilesTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.desktop.path())), ["after-cancel.html", "home"])
         self.assertEqual(self.files_named_untitled(), [])
 
+    def webview_files(self):
+        """The files WebKitGTK has written into its own data folder so far."""
+        found = []
+        for folder, _, names in os.walk(os.path.join(self.desktop.local_data, "EBWebView")):
+            found += [os.path.join(folder, name) for name in names]
+        return sorted(found)
+
     def test_a_refused_read_shows_an_alert_box_titled_quillmere(self):
-        # A file picked inside the web view's own data folder stays out of the page's reach.
-        secret = os.path.join(self.desktop.local_data, "EBWebView", "secret.md")
-        with open(secret, "w") as file:
-            file.write("not for the page\n")
-        self.open_file(secret)
+        # A file the web view itself wrote into its own data folder (the auto-save copy in local
+        # storage, after typing) stays out of the page's reach, also when the user picks it.
+        self.replace_text("kept in local storage")
+        written = wait_for("WebKitGTK to write its local storage",
+                           lambda: [path for path in self.webview_files() if "localstorage" in path])
+        self.open_file(written[0])
         box = self.desktop.window("Quillmere")
         self.desktop.screenshot("refused-read")
         self.assertEqual(self.desktop.windows_titled(MAIN_TITLE), [self.window])

@@ -1,0 +1,146 @@
+// Whole-file reads and writes on Windows, through the C runtime's wide-character file functions (paths
+// arrive as UTF-8 and are opened by their UTF-16 form, in binary mode, never inherited by children).
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <process.h>
+#include <system_error>
+
+#include "services/file_io.h"
+
+namespace quillmere {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_error_text(int error) {
+    return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
+
+FileFailure failure(FileFailure::Step step, int error) { return FileFailure{step, system_error_text(error)}; }
+
+fs::path native_path(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::_close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+int open_native(const fs::path& path, int flags, int permission) {
+    return ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, permission);
+}
+
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+        const int put = ::_write(fd, bytes.data() + written, chunk);
+        if (put < 0) return errno;
+        written += static_cast<std::size_t>(put);
+    }
+    return 0;
+}
+
+// The permission a new file gets: read-only when the mode grants its owner no write.
+int permission_of(std::uint32_t mode) { return (mode & 0200) ? (_S_IREAD | _S_IWRITE) : _S_IREAD; }
+
+std::optional<FileFailure> write_in_place(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                          const WriteOptions& options) {
+    int flags = _O_WRONLY | (options.append ? _O_APPEND : _O_TRUNC);
+    if (options.create_new) flags |= _O_CREAT | _O_EXCL;
+    else if (options.create) flags |= _O_CREAT;
+    const FileDescriptor file(open_native(path, flags, permission_of(options.mode)));
+    if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
+    if (const int error = write_all(file.get(), bytes)) return failure(FileFailure::Step::Write, error);
+    return std::nullopt;
+}
+
+// The file a path names once symbolic links are followed (the target need not exist).
+fs::path final_target(fs::path path) {
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, error); ++hops) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+// Writes a new file beside the target, commits it to the disk, then moves it over the target in one
+// step (MoveFileEx with replacement); on any failure the target is as it was and the new file is gone.
+std::optional<FileFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target.parent_path() /
+                    (".quillmere-save-" + std::to_string(::_getpid()) + "-" + std::to_string(counter++) + ".tmp");
+        fd = open_native(temporary, _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return failure(FileFailure::Step::Open, errno);
+    const auto discard = [&temporary] { ::_wunlink(temporary.c_str()); };
+    int error = write_all(fd, bytes);
+    if (error == 0 && ::_commit(fd) != 0) error = errno;
+    if (::_close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        discard();
+        return failure(FileFailure::Step::Write, error);
+    }
+    std::error_code moved;
+    fs::rename(temporary, target, moved);
+    if (moved) {
+        discard();
+        return FileFailure{FileFailure::Step::Write, moved.message() + " (os error " + std::to_string(moved.value()) + ")"};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into) {
+    const FileDescriptor file(open_native(native_path(path), _O_RDONLY, 0));
+    if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const int got = ::_read(file.get(), chunk, sizeof chunk);
+        if (got == 0) return std::nullopt;
+        if (got < 0) return failure(FileFailure::Step::Read, errno);
+        into.insert(into.end(), chunk, chunk + got);
+    }
+}
+
+std::optional<FileFailure> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
+                                            const WriteOptions& options) {
+    const fs::path target = final_target(native_path(path));
+    if (options.append || options.create_new) return write_in_place(target, bytes, options);
+    struct _stat64 old {};
+    const bool exists = ::_wstat64(target.c_str(), &old) == 0;
+    if (!exists && !options.create) return failure(FileFailure::Step::Open, ENOENT);
+    if (exists && !(old.st_mode & _S_IFREG)) return write_in_place(target, bytes, options);
+    // A read-only file stays read-only: the write is refused as opening it for writing would be.
+    if (exists && ::_waccess(target.c_str(), 2) != 0) return failure(FileFailure::Step::Open, errno);
+    if (auto failed = replace_file(target, bytes)) return failed;
+    if (!exists && !(options.mode & 0200)) ::_wchmod(target.c_str(), _S_IREAD);
+    return std::nullopt;
+}
+
+// Windows has no file-size signal: a write past a limit fails with an error of its own.
+void keep_running_past_file_size_limit() {}
+
+}  // namespace quillmere

@@ -1,0 +1,650 @@
+// A stand-in for Microsoft's WebView2Loader.dll, for tests of the Win32 shell under Wine: the same two
+// exports, and an environment, controllers and views that record what the shell does with them and
+// play a page's requests at it. Every slot the shell does not use answers E_NOTIMPL.
+//
+// The record is one JSON object a line, written to the file named by QUILLMERE_STAND_IN_RECORD. After
+// the main view navigates, the stand-in plays its scenario (below) step by step from a timer on the
+// window thread and ends the record with {"event":"played"}. Then it makes the page calls that
+// QUILLMERE_STAND_IN_PAGE_CALLS lists (a JSON array of {"name", "operation", "arguments"}) one after
+// the other, each once the one before is answered, recording each answer as it comes. The window is
+// left to the test to close.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/own_origin.h"
+#include "win32/webview2.h"
+#include "win32/wide_text.h"
+
+using namespace quillmere::win32;
+using namespace quillmere::win32::webview2;
+using nlohmann::json;
+
+namespace {
+
+// ---- The record ----
+
+void record(json line) {
+    static FILE* file = [] {
+        char path[MAX_PATH] = {};
+        GetEnvironmentVariableA("QUILLMERE_STAND_IN_RECORD", path, MAX_PATH);
+        return std::fopen(path, "a");
+    }();
+    if (file == nullptr) return;
+    std::fputs((line.dump() + "\n").c_str(), file);
+    std::fflush(file);
+}
+
+LPWSTR co_task_copy(const std::wstring& text) {
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return copy;
+}
+
+std::string window_text(HWND window) {
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    return to_utf8(title);
+}
+
+json client_size(HWND window) {
+    RECT client{};
+    GetClientRect(window, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+// The least client size the window allows, from what it answers to WM_GETMINMAXINFO.
+json min_client_size(HWND window) {
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT frame{};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    return {limits.ptMinTrackSize.x - (frame.right - frame.left), limits.ptMinTrackSize.y - (frame.bottom - frame.top)};
+}
+
+// ---- Objects: a table of slots that all answer E_NOTIMPL until set, and reference counting ----
+
+HRESULT STDMETHODCALLTYPE not_implemented() { return E_NOTIMPL; }
+
+template <class Self, class Interface>
+struct Object {
+    using Vtbl = std::remove_cvref_t<decltype(*std::declval<Interface>().lpVtbl)>;
+
+    const Vtbl* vtbl = &table();
+    std::atomic<ULONG> references{1};
+
+    Interface* as() { return reinterpret_cast<Interface*>(this); }
+    static Self* of(Interface* self) { return reinterpret_cast<Self*>(self); }
+
+    static const Vtbl& table() {
+        static const Vtbl made = [] {
+            Vtbl slots;
+            auto** each = reinterpret_cast<void**>(&slots);
+            for (std::size_t i = 0; i < sizeof(Vtbl) / sizeof(void*); ++i) {
+                each[i] = reinterpret_cast<void*>(&not_implemented);
+            }
+            slots.QueryInterface = [](Interface* self, REFIID iid, void** out) -> HRESULT {
+                if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, InterfaceId<Interface>::value)) {
+                    ++of(self)->references;
+                    *out = self;
+                    return S_OK;
+                }
+                *out = nullptr;
+                return E_NOINTERFACE;
+            };
+            slots.AddRef = [](Interface* self) -> ULONG { return ++of(self)->references; };
+            slots.Release = [](Interface* self) -> ULONG {
+                const ULONG left = --of(self)->references;
+                if (left == 0) delete of(self);
+                return left;
+            };
+            Self::fill(slots);
+            return slots;
+        }();
+        return made;
+    }
+};
+
+template <class Interface>
+void add_ref(Interface* object) {
+    if (object != nullptr) object->lpVtbl->AddRef(object);
+}
+template <class Interface>
+void release(Interface* object) {
+    if (object != nullptr) object->lpVtbl->Release(object);
+}
+
+// ---- Requests played at the shell ----
+
+struct Deferral : Object<Deferral, ICoreWebView2Deferral> {
+    std::function<void()> completed;
+    static void fill(Vtbl& slots) {
+        slots.Complete = [](ICoreWebView2Deferral* self) -> HRESULT {
+            if (auto done = std::exchange(of(self)->completed, nullptr)) done();
+            return S_OK;
+        };
+    }
+};
+
+struct Headers : Object<Headers, ICoreWebView2HttpRequestHeaders> {
+    std::map<std::string, std::string> values;  // names in lower case
+    static void fill(Vtbl& slots) {
+        slots.GetHeader = [](ICoreWebView2HttpRequestHeaders* self, LPCWSTR name, LPWSTR* value) -> HRESULT {
+            std::string key = to_utf8(name);
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const auto found = of(self)->values.find(key);
+            if (found == of(self)->values.end()) return E_INVALIDARG;
+            *value = co_task_copy(to_wide(found->second));
+            return S_OK;
+        };
+    }
+};
+
+struct Request : Object<Request, ICoreWebView2WebResourceRequest> {
+    std::string uri;
+    std::string method = "GET";
+    Headers* headers = new Headers;
+    std::string body;
+    ~Request() { release(headers->as()); }
+    static void fill(Vtbl& slots) {
+        slots.get_Uri = [](ICoreWebView2WebResourceRequest* self, LPWSTR* uri) -> HRESULT {
+            *uri = co_task_copy(to_wide(of(self)->uri));
+            return S_OK;
+        };
+        slots.get_Method = [](ICoreWebView2WebResourceRequest* self, LPWSTR* method) -> HRESULT {
+            *method = co_task_copy(to_wide(of(self)->method));
+            return S_OK;
+        };
+        slots.get_Content = [](ICoreWebView2WebResourceRequest* self, IStream** content) -> HRESULT {
+            const std::string& body = of(self)->body;
+            *content = body.empty() ? nullptr
+                                    : SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
+                                                        static_cast<UINT>(body.size()));
+            return S_OK;
+        };
+        slots.get_Headers = [](ICoreWebView2WebResourceRequest* self, ICoreWebView2HttpRequestHeaders** headers) -> HRESULT {
+            add_ref(of(self)->headers->as());
+            *headers = of(self)->headers->as();
+            return S_OK;
+        };
+    }
+};
+
+struct Response : Object<Response, ICoreWebView2WebResourceResponse> {
+    int status = 0;
+    std::string headers;
+    std::string body;
+    static void fill(Vtbl&) {}
+};
+
+struct ResourceRequestedArgs : Object<ResourceRequestedArgs, ICoreWebView2WebResourceRequestedEventArgs> {
+    Request* request = new Request;
+    Response* response = nullptr;
+    bool answered = false;
+    ~ResourceRequestedArgs() {
+        release(request->as());
+        if (response != nullptr) release(response->as());
+    }
+    static void fill(Vtbl& slots) {
+        slots.get_Request = [](ICoreWebView2WebResourceRequestedEventArgs* self,
+                               ICoreWebView2WebResourceRequest** request) -> HRESULT {
+            add_ref(of(self)->request->as());
+            *request = of(self)->request->as();
+            return S_OK;
+        };
+        slots.put_Response = [](ICoreWebView2WebResourceRequestedEventArgs* self,
+                                ICoreWebView2WebResourceResponse* response) -> HRESULT {
+            add_ref(response);
+            if (of(self)->response != nullptr) release(of(self)->response->as());
+            of(self)->response = Response::of(response);
+            return S_OK;
+        };
+        slots.GetDeferral = [](ICoreWebView2WebResourceRequestedEventArgs* self, ICoreWebView2Deferral** out) -> HRESULT {
+            auto* deferral = new Deferral;
+            ResourceRequestedArgs* args = of(self);
+            add_ref(args->as());
+            deferral->completed = [args] {
+                args->answered = true;
+                release(args->as());
+            };
+            *out = deferral->as();
+            return S_OK;
+        };
+    }
+};
+
+struct Settings : Object<Settings, ICoreWebView2Settings> {
+    static void fill(Vtbl& slots) {
+        slots.put_IsZoomControlEnabled = [](ICoreWebView2Settings*, BOOL enabled) -> HRESULT {
+            record({{"event", "zoom control"}, {"enabled", enabled != FALSE}});
+            return S_OK;
+        };
+        slots.put_IsScriptEnabled = [](ICoreWebView2Settings*, BOOL) -> HRESULT { return S_OK; };
+        slots.put_AreDevToolsEnabled = [](ICoreWebView2Settings*, BOOL) -> HRESULT { return S_OK; };
+    }
+};
+
+struct NavigationStartingArgs : Object<NavigationStartingArgs, ICoreWebView2NavigationStartingEventArgs> {
+    std::string uri;
+    bool cancelled = false;
+    static void fill(Vtbl& slots) {
+        slots.get_Uri = [](ICoreWebView2NavigationStartingEventArgs* self, LPWSTR* uri) -> HRESULT {
+            *uri = co_task_copy(to_wide(of(self)->uri));
+            return S_OK;
+        };
+        slots.put_Cancel = [](ICoreWebView2NavigationStartingEventArgs* self, BOOL cancel) -> HRESULT {
+            of(self)->cancelled = cancel != FALSE;
+            return S_OK;
+        };
+    }
+};
+
+struct WindowFeatures : Object<WindowFeatures, ICoreWebView2WindowFeatures> {
+    UINT32 width = 0;
+    UINT32 height = 0;
+    static void fill(Vtbl& slots) {
+        slots.get_HasSize = [](ICoreWebView2WindowFeatures* self, BOOL* value) -> HRESULT {
+            *value = of(self)->width > 0;
+            return S_OK;
+        };
+        slots.get_Width = [](ICoreWebView2WindowFeatures* self, UINT32* value) -> HRESULT {
+            *value = of(self)->width;
+            return S_OK;
+        };
+        slots.get_Height = [](ICoreWebView2WindowFeatures* self, UINT32* value) -> HRESULT {
+            *value = of(self)->height;
+            return S_OK;
+        };
+    }
+};
+
+struct View;
+
+struct NewWindowArgs : Object<NewWindowArgs, ICoreWebView2NewWindowRequestedEventArgs> {
+    std::string uri;
+    WindowFeatures* features = new WindowFeatures;
+    bool handled = false;
+    bool completed = true;  // until a deferral is taken
+    View* new_window = nullptr;
+    ~NewWindowArgs() { release(features->as()); }
+    static void fill(Vtbl& slots);
+};
+
+// ---- Controllers and views ----
+
+struct View : Object<View, ICoreWebView2> {
+    HWND window = nullptr;
+    std::string source = "about:blank";
+    std::vector<std::string> scripts;
+    ICoreWebView2WebResourceRequestedEventHandler* on_resource = nullptr;
+    ICoreWebView2NavigationStartingEventHandler* on_navigation = nullptr;
+    ICoreWebView2NewWindowRequestedEventHandler* on_new_window = nullptr;
+    ICoreWebView2WindowCloseRequestedEventHandler* on_close = nullptr;
+
+    static void fill(Vtbl& slots);
+};
+
+std::vector<View*> g_views;  // every view made, the main one first; kept for the life of the process
+
+struct Controller : Object<Controller, ICoreWebView2Controller> {
+    View* view = nullptr;
+    static void fill(Vtbl& slots) {
+        slots.put_Bounds = [](ICoreWebView2Controller* self, RECT bounds) -> HRESULT {
+            record({{"event", "bounds"},
+                    {"window", window_text(of(self)->view->window)},
+                    {"size", {bounds.right - bounds.left, bounds.bottom - bounds.top}}});
+            return S_OK;
+        };
+        slots.get_CoreWebView2 = [](ICoreWebView2Controller* self, ICoreWebView2** view) -> HRESULT {
+            add_ref(of(self)->view->as());
+            *view = of(self)->view->as();
+            return S_OK;
+        };
+        slots.Close = [](ICoreWebView2Controller* self) -> HRESULT {
+            record({{"event", "controller closed"}, {"window", window_text(of(self)->view->window)}});
+            return S_OK;
+        };
+    }
+};
+
+struct Environment : Object<Environment, ICoreWebView2Environment> {
+    static void fill(Vtbl& slots) {
+        slots.CreateCoreWebView2Controller = [](ICoreWebView2Environment*, HWND parent,
+                                                ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) -> HRESULT {
+            auto* controller = new Controller;
+            controller->view = new View;
+            controller->view->window = parent;
+            g_views.push_back(controller->view);
+            record({{"event", "controller"},
+                    {"window", window_text(parent)},
+                    {"client", client_size(parent)},
+                    {"min client", min_client_size(parent)},
+                    {"resizable", (GetWindowLongW(parent, GWL_STYLE) & WS_THICKFRAME) != 0}});
+            handler->lpVtbl->Invoke(handler, S_OK, controller->as());
+            release(controller->as());
+            return S_OK;
+        };
+        slots.CreateWebResourceResponse = [](ICoreWebView2Environment*, IStream* content, int status, LPCWSTR,
+                                             LPCWSTR headers, ICoreWebView2WebResourceResponse** out) -> HRESULT {
+            auto* response = new Response;
+            response->status = status;
+            response->headers = to_utf8(headers != nullptr ? headers : L"");
+            if (content != nullptr) {
+                char chunk[4096];
+                ULONG read = 0;
+                while (SUCCEEDED(content->Read(chunk, sizeof chunk, &read)) && read > 0) response->body.append(chunk, read);
+            }
+            *out = response->as();
+            return S_OK;
+        };
+    }
+};
+
+void NewWindowArgs::fill(Vtbl& slots) {
+    slots.get_Uri = [](ICoreWebView2NewWindowRequestedEventArgs* self, LPWSTR* uri) -> HRESULT {
+        *uri = co_task_copy(to_wide(of(self)->uri));
+        return S_OK;
+    };
+    slots.put_NewWindow = [](ICoreWebView2NewWindowRequestedEventArgs* self, ICoreWebView2* view) -> HRESULT {
+        of(self)->new_window = View::of(view);
+        return S_OK;
+    };
+    slots.put_Handled = [](ICoreWebView2NewWindowRequestedEventArgs* self, BOOL handled) -> HRESULT {
+        of(self)->handled = handled != FALSE;
+        return S_OK;
+    };
+    slots.GetDeferral = [](ICoreWebView2NewWindowRequestedEventArgs* self, ICoreWebView2Deferral** out) -> HRESULT {
+        auto* deferral = new Deferral;
+        NewWindowArgs* args = of(self);
+        args->completed = false;
+        add_ref(args->as());
+        deferral->completed = [args] {
+            args->completed = true;
+            release(args->as());
+        };
+        *out = deferral->as();
+        return S_OK;
+    };
+    slots.get_WindowFeatures = [](ICoreWebView2NewWindowRequestedEventArgs* self, ICoreWebView2WindowFeatures** out) -> HRESULT {
+        add_ref(of(self)->features->as());
+        *out = of(self)->features->as();
+        return S_OK;
+    };
+}
+
+void start_scenario();
+
+template <class Handler>
+HRESULT keep(Handler*& slot, Handler* handler, EventRegistrationToken* token) {
+    add_ref(handler);
+    slot = handler;
+    token->value = 1;
+    return S_OK;
+}
+
+void View::fill(Vtbl& slots) {
+    slots.get_Settings = [](ICoreWebView2*, ICoreWebView2Settings** settings) -> HRESULT {
+        *settings = (new Settings)->as();
+        return S_OK;
+    };
+    slots.get_Source = [](ICoreWebView2* self, LPWSTR* uri) -> HRESULT {
+        *uri = co_task_copy(to_wide(of(self)->source));
+        return S_OK;
+    };
+    slots.Navigate = [](ICoreWebView2* self, LPCWSTR uri) -> HRESULT {
+        View* view = of(self);
+        const std::string address = to_utf8(uri);
+        record({{"event", "navigate"}, {"window", window_text(view->window)}, {"address", address}});
+        auto* args = new NavigationStartingArgs;
+        args->uri = address;
+        if (view->on_navigation != nullptr) view->on_navigation->lpVtbl->Invoke(view->on_navigation, self, args->as());
+        record({{"event", "navigation starting"}, {"address", address}, {"cancelled", args->cancelled}});
+        if (!args->cancelled) view->source = address;
+        release(args->as());
+        if (view == g_views.front()) start_scenario();
+        return S_OK;
+    };
+    slots.add_NavigationStarting = [](ICoreWebView2* self, ICoreWebView2NavigationStartingEventHandler* handler,
+                                      EventRegistrationToken* token) -> HRESULT {
+        return keep(of(self)->on_navigation, handler, token);
+    };
+    slots.AddScriptToExecuteOnDocumentCreated = [](ICoreWebView2* self, LPCWSTR script,
+                                                   ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) -> HRESULT {
+        of(self)->scripts.push_back(to_utf8(script));
+        record({{"event", "document script"}, {"window", window_text(of(self)->window)}, {"script", to_utf8(script)}});
+        if (done != nullptr) done->lpVtbl->Invoke(done, S_OK, L"script");
+        return S_OK;
+    };
+    slots.add_NewWindowRequested = [](ICoreWebView2* self, ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                      EventRegistrationToken* token) -> HRESULT {
+        return keep(of(self)->on_new_window, handler, token);
+    };
+    slots.add_WebResourceRequested = [](ICoreWebView2* self, ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                        EventRegistrationToken* token) -> HRESULT {
+        return keep(of(self)->on_resource, handler, token);
+    };
+    slots.AddWebResourceRequestedFilter = [](ICoreWebView2* self, LPCWSTR uri,
+                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) -> HRESULT {
+        record({{"event", "filter"}, {"window", window_text(of(self)->window)}, {"address", to_utf8(uri)},
+                {"context", static_cast<int>(context)}});
+        return S_OK;
+    };
+    slots.add_WindowCloseRequested = [](ICoreWebView2* self, ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                                        EventRegistrationToken* token) -> HRESULT {
+        return keep(of(self)->on_close, handler, token);
+    };
+}
+
+// ---- The scenario ----
+
+const std::string kOrigin(quillmere::kOwnOrigin);
+
+// One request of the page, played at a view; its answer is recorded once the shell completes it.
+struct Played {
+    std::string name;
+    ResourceRequestedArgs* args;
+};
+std::vector<Played> g_played;
+
+void play_request(View* view, const std::string& name, const std::string& uri, const std::string& method = "GET",
+                  std::map<std::string, std::string> headers = {}, std::string body = {}) {
+    auto* args = new ResourceRequestedArgs;
+    args->request->uri = uri;
+    args->request->method = method;
+    args->request->headers->values = std::move(headers);
+    args->request->body = std::move(body);
+    view->on_resource->lpVtbl->Invoke(view->on_resource, view->as(), args->as());
+    g_played.push_back({name, args});
+}
+
+// The page-call key the shell wrote into its first document script.
+std::string page_call_key() {
+    const std::string& script = g_views.front()->scripts.front();
+    const auto at = script.find("const PAGE_CALL_KEY = \"");
+    if (at == std::string::npos) return {};
+    const auto start = at + std::strlen("const PAGE_CALL_KEY = \"");
+    return script.substr(start, script.find('"', start) - start);
+}
+
+std::string percent_encoded(const std::string& text) {
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
+            encoded += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            encoded += escape;
+        }
+    }
+    return encoded;
+}
+
+void play_page_call(View* view, const std::string& name, const std::string& key,
+                    const std::string& operation = "plugin:app|version", const json& arguments = json::object()) {
+    play_request(view, name, kOrigin + "/ipc/" + percent_encoded(operation), "POST",
+                 {{"content-type", "application/json"}, {"quillmere-invoke-key", key}}, arguments.dump());
+}
+
+// The page calls the test asks for, played after the scenario.
+json requested_calls() {
+    std::vector<char> text(32768);
+    if (GetEnvironmentVariableA("QUILLMERE_STAND_IN_PAGE_CALLS", text.data(), static_cast<DWORD>(text.size())) == 0) {
+        return json::array();
+    }
+    return json::parse(text.data(), nullptr, false);
+}
+
+NewWindowArgs* request_window(View* view, const std::string& uri, UINT32 width, UINT32 height) {
+    auto* args = new NewWindowArgs;
+    args->uri = uri;
+    args->features->width = width;
+    args->features->height = height;
+    view->on_new_window->lpVtbl->Invoke(view->on_new_window, view->as(), args->as());
+    return args;
+}
+
+void record_window_request(const std::string& name, NewWindowArgs* args) {
+    json line{{"event", "new window"}, {"name", name}, {"handled", args->handled}, {"opened", args->new_window != nullptr}};
+    if (args->new_window != nullptr) {
+        line["title"] = window_text(args->new_window->window);
+        line["client"] = client_size(args->new_window->window);
+    }
+    record(line);
+}
+
+bool all_answered_but(const std::string& pending) {
+    for (const Played& played : g_played) {
+        if (played.name != pending && !played.args->answered) return false;
+    }
+    return true;
+}
+
+// The answer's body as such for a page call, its size for a page entry.
+void record_answer(const Played& played) {
+    json line{{"event", "answer"}, {"name", played.name}, {"answered", played.args->answered}};
+    if (const Response* response = played.args->response) {
+        line["status"] = response->status;
+        line["headers"] = response->headers;
+        line["body"] = played.name.starts_with("/") ? std::to_string(response->body.size()) : response->body;
+    }
+    record(line);
+}
+
+void record_answers() {
+    for (const Played& played : g_played) record_answer(played);
+}
+
+int g_step = 0;
+NewWindowArgs* g_print = nullptr;
+NewWindowArgs* g_second_print = nullptr;
+int g_ticks = 0;
+json g_calls;
+std::size_t g_next_call = 0;
+
+// One step a tick, each once what it waits for has happened.
+void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    View* main_view = g_views.front();
+    ++g_ticks;
+    switch (g_step) {
+        case 0:
+            for (const char* path : {"/index.html", "/style.css", "/lib/highlight.min.js", "/lib/highlight-github.min.css",
+                                     "/lib/github-markdown-light.css", "/lib/quov-logo.svg", "/notes"}) {
+                play_request(main_view, path, kOrigin + path);
+            }
+            play_page_call(main_view, "page call", page_call_key());
+            play_page_call(main_view, "page call with a wrong key", "AAAAAAAAAAAAAAAAAAAA");
+            g_print = request_window(main_view, "about:blank", 900, 700);
+            ++g_step;
+            break;
+        case 1:
+            if (!g_print->completed) return;
+            record_window_request("print", g_print);
+            record_window_request("address", request_window(main_view, kOrigin + "/index.html", 900, 700));
+            if (g_print->new_window != nullptr) {
+                View* print_view = g_print->new_window;
+                print_view->source = kOrigin + "/index.html";
+                play_page_call(print_view, "page call from the print window", page_call_key());
+                record_window_request("from the print window", request_window(print_view, "about:blank", 900, 700));
+            }
+            main_view->source = "https://example.com/";
+            play_page_call(main_view, "page call from another origin", page_call_key());
+            ++g_step;
+            break;
+        case 2:
+            if (!all_answered_but("page call with a wrong key") && g_ticks < 200) return;
+            main_view->source = kOrigin + "/index.html";
+            g_second_print = request_window(main_view, "", 0, 0);
+            ++g_step;
+            break;
+        case 3:
+            if (!g_second_print->completed) return;
+            record_window_request("second print", g_second_print);
+            if (View* closing = g_second_print->new_window) {
+                closing->on_close->lpVtbl->Invoke(closing->on_close, closing->as(), nullptr);
+            }
+            ++g_step;
+            break;
+        case 4:
+            if (g_second_print->new_window != nullptr && IsWindow(g_second_print->new_window->window) && g_ticks < 400) {
+                return;
+            }
+            record({{"event", "print window closed by its page"},
+                    {"closed", g_second_print->new_window == nullptr || !IsWindow(g_second_print->new_window->window)}});
+            record_answers();
+            record({{"event", "played"}});
+            g_calls = requested_calls();
+            ++g_step;
+            break;
+        default:
+            // The test's page calls, each once the one before is answered.
+            if (g_next_call > 0) {
+                if (!g_played.back().args->answered) return;
+                record_answer(g_played.back());
+            }
+            if (!g_calls.is_array() || g_next_call >= g_calls.size()) {
+                KillTimer(nullptr, timer);
+                return;
+            }
+            const json& call = g_calls[g_next_call++];
+            play_page_call(main_view, call.value("name", ""), page_call_key(), call.value("operation", ""),
+                           call.value("arguments", json::object()));
+    }
+}
+
+void start_scenario() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    SetTimer(nullptr, 0, 50, tick);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
+    *version = co_task_copy(L"120.0.0.0 stand-in");
+    return S_OK;
+}
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions*,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    record({{"event", "environment"},
+            {"browser folder", browser_folder == nullptr ? json(nullptr) : json(to_utf8(browser_folder))},
+            {"user data folder", user_data_folder == nullptr ? json(nullptr) : json(to_utf8(user_data_folder))}});
+    auto* environment = new Environment;
+    handler->lpVtbl->Invoke(handler, S_OK, environment->as());
+    release(environment->as());
+    return S_OK;
+}
