@@ -50,8 +50,11 @@ set_tests_properties(windows_wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_p
 
 function(quillmere_wine_test name target)
   add_test(NAME windows_${name} COMMAND "${QUILLMERE_WINE_RUN}" "$<TARGET_FILE:${target}>" ${ARGN})
+  # One Wine program at a time (see host/win32/CMakeLists.txt: the prefix's wineserver and desktop are
+  # shared, and a desktop started without a display leaves later windows unseen).
   set_tests_properties(windows_${name} PROPERTIES
       FIXTURES_REQUIRED wine_prefix
+      RESOURCE_LOCK wine_desktop
       ENVIRONMENT "WINEPREFIX=${QUILLMERE_WINE_PREFIX}"
       TIMEOUT 600)
 endfunction()

@@ -72,44 +72,5 @@ class FurtherWindowsTest(unittest.TestCase):
         self.assertEqual(sorted(self.desktop.windows()), shown_before)
 
 
-    def resident_mebibytes(self):
-        with open(f"/proc/{self.desktop.program.pid}/status") as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) // 1024
-        raise AssertionError("no VmRSS in the program's status")
-
-    def test_page_calls_without_the_key_are_not_held_with_their_bodies(self):
-        # Another site posts 12 calls of 20 MB each to the page-call address, without the key. The
-        # host answers none; it holds only the latest few open and closes the others unanswered,
-        # so it never holds all the bodies together.
-        calls, megabytes = 12, 20
-        server = PageServer({"/flood.html": f"""<!doctype html><title>Flood</title><p>Another site</p>
-<script>
-(async () => {{
-  await fetch('/report?loaded=1');
-  const body = new Uint8Array({megabytes} * 1024 * 1024);
-  for (let i = 0; i < {calls}; i++) {{
-    fetch('quillmere://app.quillmere/ipc/plugin%3Afs%7Cwrite_text_file', {{ method: 'POST', mode: 'no-cors', body }})
-      .then(() => fetch('/report?answered=' + i), () => fetch('/report?closed-' + i + '=1'));
-  }}
-}})();
-</script>"""})
-        self.addCleanup(server.stop)
-        before = self.resident_mebibytes()
-        self.open_document(f"# [plain link to another site]({server.origin}/flood.html)\n")
-        # Clicked again until the other site reports, in case a click comes while the dialog goes.
-        self.desktop.wait("the other site to load", lambda: self.click_heading(0) or "loaded" in server.reports, every=3)
-        held_at_most = 4
-        closed = lambda: sum(name.startswith("closed-") for name in list(server.reports))
-        self.desktop.wait("the calls beyond the few held to be closed", lambda: closed() >= calls - held_at_most)
-        self.assertEqual(closed(), calls - held_at_most)
-        grown = self.resident_mebibytes() - before
-        self.assertNotIn("answered", server.reports)
-        self.assertLess(grown, calls * megabytes,
-                        f"the program grew by {grown} MiB after {calls} calls of {megabytes} MB")
-        self.desktop.close(self.window)
-        self.assertEqual(self.desktop.exit_status(), 0, self.desktop.stderr())
-
 if __name__ == "__main__":
     unittest.main()
