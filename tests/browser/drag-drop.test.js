@@ -172,8 +172,10 @@ test('drag and drop', async (t) => {
             return answer === 'file' ? root.getFileHandle('handled.md') : root;
           };
         }, kind);
+        // Each case opens a tab of the same name, so the drop is done once its tab is there.
+        const tabsBefore = await page.evaluate(() => tabs.length);
         await dropFiles(page, [{ name: 'dropped-as.md', text: 'dropped text' }]);
-        await waitInPage(page, () => statusFile.textContent === 'dropped-as.md');
+        await waitInPage(page, (count) => tabs.length === count + 1 && statusFile.textContent === 'dropped-as.md', tabsBefore);
         assert.equal(await page.evaluate(() => fileHandle && fileHandle.name), kept ? 'handled.md' : null);
         const recentName = kept ? 'handled.md' : 'dropped-as.md';
         await until(async () => (await recentEntries(page))[0]?.name === recentName, 'the recent entry');
