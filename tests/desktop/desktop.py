@@ -371,6 +371,22 @@ class Desktop:
                 self.key("Return")
         self.wait_gone(dialog, "the open dialog to close")
 
+    def open_document(self, window, name, text):
+        """Writes `text` to the file `name` of the test's folder, opens it through the Open button and
+        its dialog (a new tab), waits until the preview shows it and answers its path."""
+        document = self.path(name)
+        with open(document, "w") as file:
+            file.write(text)
+        shown = self.preview_pixels(window)
+        self.click(window, *layout.OPEN_BUTTON)
+        self.open_in_dialog(document)
+        self.wait("the document in the preview", lambda: self.preview_pixels(window) != shown)
+        return document
+
+    def click_preview_heading(self, window, row):
+        """Clicks the text of the preview's heading in row `row` (layout.PREVIEW_HEADING_ROWS)."""
+        self.click(window, layout.PREVIEW_TEXT_LEFT, layout.PREVIEW_HEADING_ROWS[row])
+
 
 def wait_for_file(path, content=None, limit=STEP_SECONDS):
     """Waits until `path` exists (and holds exactly `content` bytes, when given); answers its bytes."""

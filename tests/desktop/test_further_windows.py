@@ -17,18 +17,6 @@ class FurtherWindowsTest(unittest.TestCase):
     def print_windows(self):
         return [window for window, _ in self.desktop.windows() if self.desktop.size(window) == PRINT_SIZE]
 
-    def open_document(self, text):
-        document = self.desktop.path("links.md")
-        with open(document, "w") as file:
-            file.write(text)
-        shown = self.desktop.preview_pixels(self.window)
-        self.desktop.click(self.window, *layout.OPEN_BUTTON)
-        self.desktop.open_in_dialog(document)
-        self.desktop.wait("the document in the preview", lambda: self.desktop.preview_pixels(self.window) != shown)
-
-    def click_heading(self, row):
-        self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, layout.PREVIEW_HEADING_ROWS[row])
-
     def print_once(self):
         """Prints from the page and answers the print window it opened; the system print dialog that
         the page then calls up is cancelled."""
@@ -58,14 +46,14 @@ class FurtherWindowsTest(unittest.TestCase):
         self.assertEqual(self.desktop.exit_status(), 0, self.desktop.stderr())
 
     def test_new_window_links_open_nothing_but_web_addresses_go_to_the_default_handler(self):
-        self.open_document(
+        self.desktop.open_document(self.window, "links.md",
             '# <a href="https://example.com/from-quillmere" target="_blank">external web link</a>\n\n'
             '# <a href="ftp://example.com/file.md" target="_blank">ftp link</a>\n\n'
             '# <a href="quillmere://app.quillmere/notes.md" target="_blank">own origin, new window</a>\n')
         shown_before = sorted(self.desktop.windows())
-        self.click_heading(1)  # ftp: not taken by the link hook, and the new window is refused
-        self.click_heading(2)  # an address of the own origin in a new window: refused as well
-        self.click_heading(0)  # handed to the system; once it arrives, the clicks before it are handled
+        self.desktop.click_preview_heading(self.window, 1)  # ftp: not taken by the link hook, and the new window is refused
+        self.desktop.click_preview_heading(self.window, 2)  # an address of the own origin in a new window: refused as well
+        self.desktop.click_preview_heading(self.window, 0)  # handed to the system; once it arrives, the clicks before it are handled
         self.desktop.wait("the web address at the default handler",
                           lambda: self.desktop.recorder.addresses())
         self.assertEqual(self.desktop.recorder.addresses(), ["https://example.com/from-quillmere"])

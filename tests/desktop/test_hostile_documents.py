@@ -18,20 +18,6 @@ class HostileDocumentsTest(unittest.TestCase):
         self.desktop = Desktop(self)
         self.window = self.desktop.start_editor()
 
-    def open_document(self, text):
-        """Opens `text` as a document of its own (a new tab) and answers its path."""
-        document = self.desktop.path("hostile.md")
-        with open(document, "w") as file:
-            file.write(text)
-        shown = self.desktop.preview_pixels(self.window)
-        self.desktop.click(self.window, *layout.OPEN_BUTTON)
-        self.desktop.open_in_dialog(document)
-        self.desktop.wait("the document in the preview", lambda: self.desktop.preview_pixels(self.window) != shown)
-        return document
-
-    def click_heading(self, row):
-        self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, layout.PREVIEW_HEADING_ROWS[row])
-
     def assert_tab_kept(self, document, name, opened=()):
         """Types at the end of the document's text and saves it: the file then ends with the typed text,
         which only the same page, with the same tab, can write. The default handler got `opened` alone."""
@@ -48,32 +34,32 @@ class HostileDocumentsTest(unittest.TestCase):
         self.assertEqual(self.desktop.recorder.addresses(), list(opened))
 
     def test_a_link_stretched_over_the_window_takes_no_click_outside_the_preview(self):
-        document = self.open_document(
+        document = self.desktop.open_document(self.window, "hostile.md",
             '<a href="https://example.com/overlay" style="position:fixed;inset:0;width:100vw;height:100vh;'
             'opacity:0;z-index:2147483647;display:block">cover</a>\n\n# Overlay\n')
         # The click into the text area below reaches the text area, not the link.
         self.assert_tab_kept(document, "overlay-link")
 
     def test_a_data_link_is_refused(self):
-        document = self.open_document('# <a href="data:text/html,%3Ch1%3Enavigated%3C/h1%3E">data link</a>\n')
-        self.click_heading(0)
+        document = self.desktop.open_document(self.window, "hostile.md", '# <a href="data:text/html,%3Ch1%3Enavigated%3C/h1%3E">data link</a>\n')
+        self.desktop.click_preview_heading(self.window, 0)
         self.assert_tab_kept(document, "data-link")
 
     def test_a_plain_link_to_another_path_of_the_own_origin_is_refused(self):
-        document = self.open_document("# [another path of the program](quillmere://app.quillmere/notes)\n")
-        self.click_heading(0)
+        document = self.desktop.open_document(self.window, "hostile.md", "# [another path of the program](quillmere://app.quillmere/notes)\n")
+        self.desktop.click_preview_heading(self.window, 0)
         self.assert_tab_kept(document, "own-origin-link")
 
     def test_a_fragment_link_moves_within_the_preview(self):
-        document = self.open_document("# [to the end](#end)\n\n" + "filler\n\n" * 80 + '<h1 id="end">The end</h1>\n')
+        document = self.desktop.open_document(self.window, "hostile.md", "# [to the end](#end)\n\n" + "filler\n\n" * 80 + '<h1 id="end">The end</h1>\n')
         shown = self.desktop.preview_pixels(self.window)
-        self.click_heading(0)
+        self.desktop.click_preview_heading(self.window, 0)
         self.desktop.wait("the preview to scroll to the end", lambda: self.desktop.preview_pixels(self.window) != shown)
         self.assert_tab_kept(document, "fragment-link")
 
     def test_a_plain_web_link_goes_to_the_default_handler_and_the_window_stays(self):
-        document = self.open_document("# [plain web link](https://example.com/plain)\n")
-        self.click_heading(0)
+        document = self.desktop.open_document(self.window, "hostile.md", "# [plain web link](https://example.com/plain)\n")
+        self.desktop.click_preview_heading(self.window, 0)
         self.desktop.wait("the web address at the default handler", lambda: self.desktop.recorder.addresses())
         self.assert_tab_kept(document, "plain-web-link", opened=["https://example.com/plain"])
 
@@ -81,7 +67,7 @@ class HostileDocumentsTest(unittest.TestCase):
         server = PageServer({})
         self.addCleanup(server.stop)
         button = 'style="display:block;width:100%;height:60px;margin:0"'
-        document = self.open_document(
+        document = self.desktop.open_document(self.window, "hostile.md",
             '<form action="quillmere://app.quillmere/ipc/plugin%3Afs%7Cwrite_text_file" method="post">'
             f'<input type="hidden" name="path" value="x"><button {button}>Send to the host</button></form>\n\n'
             f'<form action="{server.origin}/report"><input type="hidden" name="form" value="sent">'
@@ -95,7 +81,7 @@ class HostileDocumentsTest(unittest.TestCase):
         self.assertEqual(server.reports, {})
 
     def test_a_style_element_styles_the_document_alone(self):
-        document = self.open_document(
+        document = self.desktop.open_document(self.window, "hostile.md",
             "<style>#editor { display: none } .toolbar { visibility: hidden } * { pointer-events: none }\n"
             ".mark { height: 40px; background: rgb(255, 0, 0) }</style>\n\n"
             '<div class="mark"></div>\n')
