@@ -100,6 +100,11 @@ class StandInRuntimeTest(unittest.TestCase):
         self.assertEqual(self.events("navigation starting"),
                          [{"event": "navigation starting", "address": ORIGIN + "/index.html", "cancelled": False}])
 
+    def test_the_page_moves_only_within_itself(self):
+        played = {line["address"]: line["cancelled"] for line in self.events("page navigation")}
+        self.assertEqual(played, {ORIGIN + "/index.html#outline": False, "https://example.com/": True,
+                                  ORIGIN + "/notes": True, "data:text/html,x": True})
+
     def test_page_entries_are_served_with_their_content_types(self):
         for path, content_type in SERVED.items():
             with self.subTest(path=path):

@@ -515,6 +515,16 @@ NewWindowArgs* request_window(View* view, const std::string& uri, UINT32 width, 
     return args;
 }
 
+// A navigation of the page that shows `view`'s address (a link, a form, a script), as the runtime
+// reports it before it goes; whether the shell cancelled it is recorded.
+void play_navigation(View* view, const std::string& address) {
+    auto* args = new NavigationStartingArgs;
+    args->uri = address;
+    if (view->on_navigation != nullptr) view->on_navigation->lpVtbl->Invoke(view->on_navigation, view->as(), args->as());
+    record({{"event", "page navigation"}, {"address", address}, {"cancelled", args->cancelled}});
+    release(args->as());
+}
+
 void record_window_request(const std::string& name, NewWindowArgs* args) {
     json line{{"event", "new window"}, {"name", name}, {"handled", args->handled}, {"opened", args->new_window != nullptr}};
     if (args->new_window != nullptr) {
@@ -585,6 +595,10 @@ void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
         case 2:
             if (!all_answered_but("page call with a wrong key") && g_ticks < 200) return;
             main_view->source = kOrigin + "/index.html";
+            for (const std::string& address : {kOrigin + "/index.html#outline", std::string("https://example.com/"),
+                                               kOrigin + "/notes", std::string("data:text/html,x")}) {
+                play_navigation(main_view, address);
+            }
             g_second_print = request_window(main_view, "", 0, 0);
             ++g_step;
             break;
