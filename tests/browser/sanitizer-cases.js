@@ -313,4 +313,19 @@ function installCleanerProbe() {
   window.cleanerProbe = { cleanShowAndWrite, inspect, checkFamily };
 }
 
-module.exports = { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe };
+// What one hostile row must come to in either engine: `result` from cleanShowAndWrite, `found` from
+// inspect, `pageAddress` the page's own address (the document must not move its base).
+function assertCleanedSafely(row, result, found, pageAddress) {
+  const assert = require('node:assert/strict');
+  assert.equal(found.gone, 0, `elements "${row.gone}" left in ${result.cleaned}`);
+  assert.deepEqual(found.attributes, [], `attributes left in ${result.cleaned}`);
+  assert.deepEqual(found.missing, [], `markup that should stay is missing from ${result.cleaned}`);
+  assert.deepEqual(result.leftInPreview, [], `left to run in the preview from ${result.cleaned}`);
+  assert.deepEqual(result.leftInWindow, [], `left to run in a written window from ${result.cleaned}`);
+  assert.deepEqual(result.ran, [], `a payload ran for ${row.html}`);
+  assert.equal(result.pageBase, pageAddress);
+  assert.equal(result.frameBase, pageAddress);
+  assert.equal(result.again, result.cleaned, 'cleaning the result again changes it');
+}
+
+module.exports = { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe, assertCleanedSafely };

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults, ORIGIN } = require('./harness');
-const { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe } = require('./sanitizer-cases');
+const { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe, assertCleanedSafely } = require('./sanitizer-cases');
 
 test('the document cleaner', async (t) => {
   const editor = await openEditor();
@@ -16,16 +16,8 @@ test('the document cleaner', async (t) => {
         const dialogsBefore = editor.dialogs.length;
         const result = await page.evaluate((html) => cleanerProbe.cleanShowAndWrite(html), row.html);
         const found = await page.evaluate((check) => cleanerProbe.inspect(check), { cleaned: result.cleaned, ...row });
-        assert.equal(found.gone, 0, `elements "${row.gone}" left in ${result.cleaned}`);
-        assert.deepEqual(found.attributes, [], `attributes left in ${result.cleaned}`);
-        assert.deepEqual(found.missing, [], `markup that should stay is missing from ${result.cleaned}`);
-        assert.deepEqual(result.leftInPreview, [], `left to run in the preview from ${result.cleaned}`);
-        assert.deepEqual(result.leftInWindow, [], `left to run in a written window from ${result.cleaned}`);
-        assert.deepEqual(result.ran, [], `a payload ran for ${row.html}`);
+        assertCleanedSafely(row, result, found, ORIGIN + '/index.html');
         assert.deepEqual(editor.dialogs.slice(dialogsBefore), [], `a payload ran for ${row.html}`);
-        assert.equal(result.pageBase, ORIGIN + '/index.html');
-        assert.equal(result.frameBase, ORIGIN + '/index.html');
-        assert.equal(result.again, result.cleaned, 'cleaning the result again changes it');
       });
     }
 

@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { runInWebKit, siteUrl } = require('./webkit-page');
-const { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe } = require('../browser/sanitizer-cases');
+const { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe, assertCleanedSafely } = require('../browser/sanitizer-cases');
 
 const call = (expression, argument) => `return ${expression}(${JSON.stringify(argument)});`;
 
@@ -38,15 +38,7 @@ test('the document cleaner in WebKitGTK', { timeout: 300000 }, async (t) => {
   for (const [index, row] of HOSTILE.entries()) {
     await t.test('removes ' + row.name + ' and nothing runs', () => {
       const { result, found } = hostile[index];
-      assert.equal(found.gone, 0, `elements "${row.gone}" left in ${result.cleaned}`);
-      assert.deepEqual(found.attributes, [], `attributes left in ${result.cleaned}`);
-      assert.deepEqual(found.missing, [], `markup that should stay is missing from ${result.cleaned}`);
-      assert.deepEqual(result.leftInPreview, [], `left to run in the preview from ${result.cleaned}`);
-      assert.deepEqual(result.leftInWindow, [], `left to run in a written window from ${result.cleaned}`);
-      assert.deepEqual(result.ran, [], `a payload ran for ${row.html}`);
-      assert.equal(result.pageBase, siteUrl());
-      assert.equal(result.frameBase, siteUrl());
-      assert.equal(result.again, result.cleaned, 'cleaning the result again changes it');
+      assertCleanedSafely(row, result, found, siteUrl());
     });
   }
 
