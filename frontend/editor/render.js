@@ -99,11 +99,39 @@ function lexMarkdownPiece(lexer, src, start, end) {
   return tokens;
 }
 
+// The library's setext-heading rule is a lazy repeated group with alternatives, which JavaScriptCore
+// runs in its regular-expression interpreter at a cost that grows with the square of the paragraph it
+// is tried on, at every paragraph, list item and quote. It can only match where an underline line
+// (`===` or `---`) comes before the block's first empty line: the text it may take in before the
+// underline ends at a line break followed by white space and a line break. The lexer's rule is
+// therefore tried only where that first line break is an underline's; everywhere else its answer is
+// known to be no match.
+const SETEXT_UNDERLINE_OR_EMPTY_LINE = /\n(?: {0,3}(?:=+|-+) *(?:\n|$)|\s*?\n)/;
+
+function guardedSetextRule(rule) {
+  return {
+    exec(src) {
+      const next = SETEXT_UNDERLINE_OR_EMPTY_LINE.exec(src);
+      return next && /[=-]/.test(next[0]) ? rule.exec(src) : null;
+    },
+  };
+}
+
+// A lexer with the library's configuration whose setext-heading rule is guarded as above.
+function markdownLexer(options) {
+  const lexer = new marked.Lexer(options);
+  const { block, inline } = lexer.tokenizer.rules;
+  const guardedBlock = Object.create(block);
+  guardedBlock.lheading = guardedSetextRule(block.lheading);
+  lexer.tokenizer.rules = { block: guardedBlock, inline };
+  return lexer;
+}
+
 // The HTML of marked.parse(text), made with the library's configuration.
 function markdownToHtml(text) {
   const src = text.replace(/\r\n|\r/g, '\n');
   const options = { ...marked.defaults };
-  const lexer = new marked.Lexer(options);
+  const lexer = markdownLexer(options);
   const cuts = markdownPieceCuts(src);
   const tokens = [];
   for (let start = 0; start < src.length;) {
