@@ -13,8 +13,11 @@ const { runInChromium, runInWebKit, pageCall } = require('../engines');
 const RUNS = Number(process.argv[2]) || 7;
 
 // Runs in the page: the median of each measurement over `runs` interleaved rounds, after a warm-up.
-function measureRender(text, runs, withFloor) {
-  const time = (action) => { const start = performance.now(); action(); return performance.now() - start; };
+async function measureRender(text, runs, withFloor) {
+  // Each measurement starts in a task of its own after a pause, as a render does after a key press, so
+  // that the garbage of the one before it has been collected (a long task slows the parser down).
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 40));
+  const time = async (action) => { await settle(); const start = performance.now(); action(); return performance.now() - start; };
   const floor = () => {
     preview.innerHTML = marked.parse(editor.value);
     preview.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));
@@ -22,11 +25,13 @@ function measureRender(text, runs, withFloor) {
   const rounds = { floor: [], cold: [], typed: [] };
   for (let round = 0; round <= runs; round += 1) {
     editor.value = text;
-    const floorTime = withFloor ? time(floor) : 0;
+    const floorTime = withFloor ? await time(floor) : 0;
     highlightedCodeBlocks = new Map();
-    const cold = time(render);
+    shownPreviewBlocks = null;
+    renderedMarkdownBlocks = { links: '', bySource: new Map() };
+    const cold = await time(render);
     editor.value = text + (round % 2 ? 'x' : 'y');
-    const typed = time(render);
+    const typed = await time(render);
     if (round === 0) continue;
     rounds.floor.push(floorTime);
     rounds.cold.push(cold);

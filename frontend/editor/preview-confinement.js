@@ -49,13 +49,13 @@ function confineStyleSheet(sheet) {
   }
 }
 
-// Confines the style sheets of the document just rendered into the preview. Linked style sheets
-// cannot be read, so they are switched off before they load.
-function confineDocumentStyles() {
-  preview.querySelectorAll('style').forEach((style) => {
+// Confines the style sheets among `nodes`, just put into the preview. Linked style sheets cannot be
+// read, so they are switched off before they load.
+function confineDocumentStyles(nodes) {
+  elementsAmong(nodes, 'style').forEach((style) => {
     if (style.sheet) confineStyleSheet(style.sheet);
   });
-  preview.querySelectorAll('link').forEach((link) => {
+  elementsAmong(nodes, 'link').forEach((link) => {
     link.disabled = true;
   });
 }

@@ -127,11 +127,10 @@ function markdownLexer(options) {
   return lexer;
 }
 
-// The HTML of marked.parse(text), made with the library's configuration.
-function markdownToHtml(text) {
+// The text's top-level block tokens, lexed in pieces; their inline text is still queued in the lexer.
+function lexMarkdownBlocks(text) {
   const src = text.replace(/\r\n|\r/g, '\n');
-  const options = { ...marked.defaults };
-  const lexer = markdownLexer(options);
+  const lexer = markdownLexer({ ...marked.defaults });
   const cuts = markdownPieceCuts(src);
   const tokens = [];
   for (let start = 0; start < src.length;) {
@@ -144,21 +143,99 @@ function markdownToHtml(text) {
     for (const token of pieceTokens) tokens.push(token);
     start = end;
   }
-  tokens.links = lexer.tokens.links;
-  for (const next of lexer.inlineQueue) lexer.inlineTokens(next.src, next.tokens);
-  lexer.inlineQueue = [];
-  return marked.Parser.parse(tokens, options);
+  return { lexer, tokens };
+}
+
+// ---- Blocks ----
+// The document's HTML is the HTML of its top-level blocks one after another: one block per top-level
+// token, except that the parser joins a run of text tokens into one paragraph. A block's HTML follows
+// from its source text, the link reference definitions and the lexer's state for raw HTML (inside a
+// link or a raw block, which raw tags in one block leave set for the next), so a block whose three are
+// unchanged since the last call keeps its HTML, and its inline text is not lexed again.
+
+function topLevelBlocks(tokens) {
+  const blocks = [];
+  for (const token of tokens) {
+    const last = blocks[blocks.length - 1];
+    if (token.type === 'text' && last?.[0].type === 'text') last.push(token); else blocks.push([token]);
+  }
+  return blocks;
+}
+
+// Every token list below `value`, mapped to `index`.
+function collectTokenLists(value, owners, index) {
+  if (Array.isArray(value)) owners.set(value, index);
+  for (const key in value) {
+    const inner = value[key];
+    if (inner && typeof inner === 'object') collectTokenLists(inner, owners, index);
+  }
+}
+
+// The lexer's queued inline texts of each block, in document order; null when one belongs to none.
+function queuedInlineTexts(lexer, blocks) {
+  const owners = new Map();
+  blocks.forEach((block, index) => collectTokenLists(block, owners, index));
+  const queued = blocks.map(() => []);
+  for (const entry of lexer.inlineQueue) {
+    if (!owners.has(entry.tokens)) return null;
+    queued[owners.get(entry.tokens)].push(entry);
+  }
+  return queued;
+}
+
+const rawHtmlState = (lexer) => [lexer.state.inLink, lexer.state.inRawBlock].join(' ');
+
+function setRawHtmlState(lexer, state) {
+  const [inLink, inRawBlock] = state.split(' ');
+  lexer.state.inLink = inLink === 'true';
+  lexer.state.inRawBlock = inRawBlock === 'true';
+}
+
+// The blocks of the last call by their source: { before, after, html }, with the raw-HTML states.
+let renderedMarkdownBlocks = { links: '', bySource: new Map() };
+
+// The HTML of each top-level block of marked.parse(text), in order, leaving out blocks without any.
+function markdownBlocks(text) {
+  const { lexer, tokens } = lexMarkdownBlocks(text);
+  const blocks = topLevelBlocks(tokens);
+  const queued = queuedInlineTexts(lexer, blocks);
+  const links = JSON.stringify(lexer.tokens.links);
+  const known = queued && links === renderedMarkdownBlocks.links ? renderedMarkdownBlocks.bySource : new Map();
+  const parser = new marked.Parser(lexer.options);
+  const bySource = new Map();
+  const htmls = [];
+  blocks.forEach((block, index) => {
+    const source = block.map((token) => token.type + '\n' + token.raw).join('\n');
+    const before = rawHtmlState(lexer);
+    let rendered = known.get(source);
+    if (rendered?.before === before) {
+      setRawHtmlState(lexer, rendered.after);
+    } else {
+      for (const entry of queued ? queued[index] : lexer.inlineQueue.splice(0)) lexer.inlineTokens(entry.src, entry.tokens);
+      rendered = { before, after: rawHtmlState(lexer), html: parser.parse(block) };
+    }
+    bySource.set(source, rendered);
+    if (rendered.html) htmls.push(rendered.html);
+  });
+  renderedMarkdownBlocks = { links, bySource };
+  return htmls;
+}
+
+// The HTML of marked.parse(text), made with the library's configuration.
+function markdownToHtml(text) {
+  return markdownBlocks(text).join('');
 }
 
 // ---- Highlighting ----
-// The highlighted code blocks of the last render, by what the highlighter reads of a block: its
-// markup (language class, attributes, text) and the classes of the element around it. A block that
-// comes back unchanged gets a copy of its highlighted markup instead of being highlighted again.
+// The code blocks highlighted by the last render, by what the highlighter reads of a block: its markup
+// (language class, attributes, text) and the classes of the element around it. A block that comes back
+// unchanged gets a copy of its highlighted markup instead of being highlighted again.
 let highlightedCodeBlocks = new Map();
 
-function highlightCodeBlocks() {
+// Highlights the code blocks among `nodes`, the preview's new blocks.
+function highlightCodeBlocks(nodes) {
   const highlighted = new Map();
-  for (const block of preview.querySelectorAll('pre code')) {
+  for (const block of elementsAmong(nodes, 'pre code')) {
     const key = block.parentNode.className + '\n' + block.outerHTML;
     let done = highlighted.get(key) || highlightedCodeBlocks.get(key);
     if (done) {
@@ -173,17 +250,17 @@ function highlightCodeBlocks() {
 }
 
 // Renders the whole text into the preview, highlights code, and updates the status bar and outline.
-// The preview's content is the cleaner's checked tree itself, not a copy parsed again.
+// Only the blocks whose HTML changed are put in anew (see preview-blocks.js).
 function render() {
   if (typeof marked === 'undefined') {
-    preview.innerHTML = RENDER_FAILURE_HTML;
+    showPreviewFailure(RENDER_FAILURE_HTML);
     updateStatus();
     return;
   }
-  preview.replaceChildren(sanitizeDocumentFragment(markdownToHtml(editor.value)));
-  confineDocumentStyles();
+  const added = showPreviewBlocks(markdownBlocks(editor.value));
+  confineDocumentStyles(added);
   // The highlighter itself, not an element of the document that carries its name.
-  if (typeof window.hljs?.highlightElement === 'function') highlightCodeBlocks();
+  if (typeof window.hljs?.highlightElement === 'function') highlightCodeBlocks(added);
   updateStatus();
   if (typeof buildTOC === 'function') buildTOC();
 }

@@ -170,3 +170,116 @@ function sanitizeDocumentHtml(html) {
   documentHtmlTemplate.innerHTML = '';
   return cleaned;
 }
+
+// ---- Blocks cleaned apart ----
+// A rendered document is a run of top-level blocks. Where the parser ends each block in the state it
+// began it in (no element open, table or other, no formatting element to reopen, no form pending, text
+// read as markup), the document's tree is the blocks' trees one after another, and each cleaning pass
+// acts on each block alone, so the blocks can be cleaned to their fixed points apart and the result is
+// the document's. The blocks are parsed together, each one after a numbered boundary that comes out as
+// children of the root, one after the other, exactly when that state holds: an empty template with a
+// random mark (it goes into any open element, tables too, or becomes text) and an empty `b` (which
+// goes into any formatting element left to reopen), after an empty form where the block before may
+// start a form (the only way to leave one pending; each form costs the engine a walk over the others,
+// so there are no more than needed). The first boundary also puts the parser in the mode the document
+// is in after its first start tag, so the document's first block must begin with a start tag that does
+// not depend on that mode (table parts do). No document can write the mark, so none can fake a boundary.
+const BOUNDARY_MARK = Array.from(crypto.getRandomValues(new Uint8Array(12)), (byte) => byte.toString(16).padStart(2, '0')).join('');
+const BOUNDARY_FORM = '<form></form>';
+const BOUNDARY_SERIALISED = new RegExp(`<template data-boundary="${BOUNDARY_MARK}-\\d+"></template><b></b>`);
+const FORM_START = /<form/i;
+const DOCUMENT_START = /^<(?!(?:caption|col|colgroup|tbody|td|tfoot|th|thead|tr)[\s/>])[a-z]/i;
+
+function blockBoundary(number, withForm) {
+  return `${withForm ? BOUNDARY_FORM : ''}<template data-boundary="${BOUNDARY_MARK}-${number}"></template><b></b>`;
+}
+
+// Blocks found to leave the parser in another state, so that a later render does not try them apart.
+const unbalancedDocumentBlocks = new Set();
+const MOST_UNBALANCED_BLOCKS_KEPT = 256;
+
+function isEmptyHtmlElement(node, name, attributeCount) {
+  return node?.nodeType === Node.ELEMENT_NODE && domLocalName.call(node) === name
+    && domNamespace.call(node) === HTML_NAMESPACE && !node.hasChildNodes()
+    && domAttributeNames.call(node).length === attributeCount;
+}
+
+// The number of the boundary whose mark is `node`, or -1.
+function boundaryNumber(node) {
+  if (!isEmptyHtmlElement(node, 'template', 1) || domTemplateContent.call(node).hasChildNodes()
+    || !isEmptyHtmlElement(node.nextSibling, 'b', 0)) return -1;
+  const [markText, number] = String(domGetAttribute.call(node, 'data-boundary')).split('-');
+  return markText === BOUNDARY_MARK && /^\d+$/.test(number) ? Number(number) : -1;
+}
+
+// The root's nodes after each boundary, up to the first boundary that is not in its place.
+// `formBefore[number]` tells whether that boundary has a form.
+function nodesAfterBoundaries(fragment, formBefore) {
+  const groups = [];
+  for (let node = fragment.firstChild; node; node = node.nextSibling) {
+    const withForm = formBefore[groups.length];
+    const mark = withForm && isEmptyHtmlElement(node, 'form', 0) ? node.nextSibling : node;
+    const number = boundaryNumber(mark);
+    if (number === groups.length && (mark !== node || !withForm)) {
+      node = mark.nextSibling;
+      groups.push([]);
+    } else if (number >= 0 || groups.length === 0) {
+      break;
+    } else {
+      groups[groups.length - 1].push(node);
+    }
+  }
+  return groups;
+}
+
+// The serialisation of each block's nodes, from the whole run's, or null when it does not split.
+function serialisationsBetweenBoundaries(html, formBefore) {
+  const parts = html.split(BOUNDARY_SERIALISED);
+  if (parts.length !== formBefore.length + 1 || parts[0] !== '' || parts[parts.length - 1] !== '') return null;
+  const outputs = parts.slice(1, -1);
+  for (let i = 0; i < outputs.length; i += 1) {
+    if (!formBefore[i + 1]) continue;
+    if (!outputs[i].endsWith(BOUNDARY_FORM)) return null;
+    outputs[i] = outputs[i].slice(0, -BOUNDARY_FORM.length);
+  }
+  return outputs;
+}
+
+function rememberUnbalancedBlock(html) {
+  if (unbalancedDocumentBlocks.size >= MOST_UNBALANCED_BLOCKS_KEPT) unbalancedDocumentBlocks.clear();
+  unbalancedDocumentBlocks.add(html);
+}
+
+// The checked nodes of each block's HTML, as sanitizeDocumentFragment would give them for the whole
+// run in its place in the document (`startsDocument` when nothing comes before it), or null when the
+// blocks cannot be cleaned apart.
+function sanitizeDocumentBlocks(htmls, startsDocument) {
+  if (htmls.some((html) => unbalancedDocumentBlocks.has(html))) return null;
+  const checked = new Array(htmls.length);
+  let pending = htmls.map((html, index) => ({ index, input: html }));
+  for (let pass = 0; pending.length > 0; pass += 1) {
+    const first = pending[0];
+    if (pass > MOST_CLEANING_PASSES || (startsDocument && first.index === 0 && !DOCUMENT_START.test(first.input))) return null;
+    const formBefore = [false, ...pending.map((block) => FORM_START.test(block.input))];
+    const batch = pending.map((block, i) => blockBoundary(i, formBefore[i]) + block.input).join('')
+      + blockBoundary(pending.length, formBefore[pending.length]);
+    const fragment = parseDocumentHtml(batch);
+    cleanDocumentFragment(fragment);
+    const groups = nodesAfterBoundaries(fragment, formBefore);
+    if (groups.length !== pending.length + 1 || groups[pending.length].length > 0) {
+      if (pass === 0) rememberUnbalancedBlock(pending[Math.min(Math.max(0, groups.length - 1), pending.length - 1)].input);
+      return null;
+    }
+    const outputs = serialisationsBetweenBoundaries(domInnerHtml.call(documentHtmlTemplate), formBefore);
+    if (!outputs) return null;
+    pending = pending.filter((block, i) => {
+      if (outputs[i] === block.input) {
+        checked[block.index] = groups[i];
+        return false;
+      }
+      block.input = outputs[i];
+      return true;
+    });
+  }
+  return checked;
+}

@@ -299,9 +299,9 @@ test('replacing', async (t) => {
       await search(page, { text, query });
       const counts = await page.evaluate(([button, shown]) => {
         const counts = { renders: 0, autoSaveInputs: 0 };
-        const toHtml = window.markdownToHtml;
+        const toBlocks = window.markdownBlocks;
         const setItem = Storage.prototype.setItem;
-        window.markdownToHtml = function countedRender(...args) { counts.renders += 1; return toHtml.apply(this, args); };
+        window.markdownBlocks = function countedRender(...args) { counts.renders += 1; return toBlocks.apply(this, args); };
         Storage.prototype.setItem = function countedSetItem(key, value) {
           if (key === 'md-autosave-dirty') counts.autoSaveInputs += 1;
           return setItem.call(this, key, value);
@@ -311,7 +311,7 @@ test('replacing', async (t) => {
           document.getElementById(button.slice(1)).click();
           counts.previewShowsIt = preview.textContent.includes(shown);
         } finally {
-          window.markdownToHtml = toHtml;
+          window.markdownBlocks = toBlocks;
           Storage.prototype.setItem = setItem;
         }
         return counts;

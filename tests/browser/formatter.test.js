@@ -52,16 +52,18 @@ test('formatMarkdown', async (t) => {
   }
 });
 
-// Puts text and selection into the text area and adds a sentinel to the preview, so that a test can
-// tell whether a render replaced the preview's content.
+// Puts text and selection into the text area and counts the renders from then on, so that a test can
+// tell whether formatting rendered the text.
 function prepare(page, text, selection) {
   return page.evaluate(([text, [start, end]]) => {
     editor.value = text;
     render();
     editor.setSelectionRange(start, end);
-    const sentinel = document.createElement('i');
-    sentinel.id = 'render-sentinel';
-    preview.append(sentinel);
+    window.rendersSincePrepared = 0;
+    if (!window.markdownBlocks.counted) {
+      const blocks = window.markdownBlocks;
+      window.markdownBlocks = Object.assign((...args) => { window.rendersSincePrepared += 1; return blocks(...args); }, { counted: true });
+    }
   }, [text, selection]);
 }
 
@@ -71,7 +73,7 @@ function formatAndRead(page) {
     return {
       text: editor.value,
       selection: [editor.selectionStart, editor.selectionEnd],
-      rendered: !document.getElementById('render-sentinel'),
+      rendered: window.rendersSincePrepared > 0,
     };
   });
 }

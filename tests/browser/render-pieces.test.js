@@ -56,20 +56,6 @@ test('preview against a full render of the whole text', async (t) => {
       assert.deepEqual(differences, []);
     });
 
-    await t.test('a reused block is a copy, not the element shown before', async () => {
-      const reused = await page.evaluate(() => {
-        editor.value = '```json\n{ "a": 1 }\n```\n\nfirst';
-        render();
-        const before = preview.querySelector('code');
-        editor.value = '```json\n{ "a": 1 }\n```\n\nsecond';
-        render();
-        const after = preview.querySelector('code');
-        return { same: before === after, highlighted: after.classList.contains('hljs'), spans: after.querySelectorAll('span').length };
-      });
-      assert.equal(reused.same, false);
-      assert.equal(reused.highlighted, true);
-      assert.ok(reused.spans > 0);
-    });
     assert.deepEqual(pageFaults(editor.errors), []);
   } finally {
     await editor.close();
