@@ -29,6 +29,7 @@ async function measureRender(text, runs, withFloor) {
     highlightedCodeBlocks = new Map();
     shownPreviewBlocks = null;
     renderedMarkdownBlocks = { links: '', bySource: new Map() };
+    lexedMarkdown = { src: '', pieces: [] };
     const cold = await time(render);
     editor.value = text + (round % 2 ? 'x' : 'y');
     const typed = await time(render);

@@ -5,6 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const { MARKDOWN_DOCUMENTS, previewAgainstWholeParse } = require('./fixtures/markdown-documents');
+const { editSeries } = require('./fixtures/block-documents');
 
 const CODE_EDITS = [
   ['a document with code blocks', '# Code\n\n```js\nlet a = 1;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
@@ -26,6 +27,15 @@ test('preview against a full render of the whole text', async (t) => {
       await t.test(name, async () => {
         const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(text)}, null)`);
         assert.equal(difference, null, `${name}: ${JSON.stringify(difference)}`);
+      });
+    }
+
+    for (const [name, text] of MARKDOWN_DOCUMENTS.filter(([, text]) => text.length < 500000)) {
+      await t.test(name + ', after every edit of a series', async () => {
+        for (const edited of editSeries(text)) {
+          const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(edited)}, null)`);
+          assert.equal(difference, null, `${JSON.stringify(edited.slice(0, 200))}: ${JSON.stringify(difference)}`);
+        }
       });
     }
 
