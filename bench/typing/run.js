@@ -1,6 +1,6 @@
 'use strict';
 // Typing benchmark, not a test: keystroke to next paint in the real page, for generated documents of
-// about 10 KB, 100 KB and 1 MB, beside the floor design (an input handler that only sets the preview from
+// about 10 KB, 100 KB, 321 KB (the size of a long real document) and 1 MB, beside the floor design (an input handler that only sets the preview from
 // marked.parse and highlights every code block) in the same page. Each key is typed at the end of the
 // text with the editing command "insertText", which raises the input event as a key press does, and is
 // timed until the first timer after the next animation frame. Then keys are typed one every 120 ms and
@@ -14,6 +14,7 @@ const { runInChromium, runInWebKit, pageCall } = require('../engines');
 
 const KEYS = Number(process.argv[2]) || 9;
 const KEY_INTERVAL_MS = 120;
+const TYPING_SIZES = [...SIZES.slice(0, 2), ['321 KB', 321 * 1024], ...SIZES.slice(2)];
 
 // Runs in the page: { single, paced } medians in ms for `keys` keys, with the page's own input handling
 // or, with `floor`, the floor design's.
@@ -63,7 +64,7 @@ async function measureTyping(text, keys, floor, interval) {
 
 function scriptsFor(engine) {
   const scripts = [];
-  for (const [, bytes] of SIZES) {
+  for (const [, bytes] of TYPING_SIZES) {
     const big = bytes > 500000;
     const keys = big ? Math.min(KEYS, engine === 'webkit' ? 2 : 5) : KEYS;
     const text = benchDocument(bytes);
@@ -83,7 +84,7 @@ async function main() {
   console.log(`every ${KEY_INTERVAL_MS} ms, the lag of the paint behind the key's due time; times in ms`);
   console.log('          |                 Chromium                         |                 WebKitGTK');
   console.log('document  |  floor key   page key  page/fl  floor lag  page lag |  floor key   page key  page/fl  page lag  key/Chr');
-  SIZES.forEach(([label], i) => {
+  TYPING_SIZES.forEach(([label], i) => {
     const [cPage, cFloor] = [chromium[2 * i], chromium[2 * i + 1]];
     const [wPage, wFloor] = [webkit[2 * i], webkit[2 * i + 1] || {}];
     console.log([

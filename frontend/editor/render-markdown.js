@@ -81,30 +81,41 @@ function mayReachPieceEnd(token) {
   return token.type === 'html' || (token.type === 'code' && token.codeBlockStyle !== 'indented');
 }
 
-// The library's setext-heading rule is a lazy repeated group with alternatives, which JavaScriptCore
-// runs in its regular-expression interpreter at a cost that grows with the square of the paragraph it
-// is tried on, at every paragraph, list item and quote. It can only match where an underline line
-// (`===` or `---`) comes before the block's first empty line: the text it may take in before the
-// underline ends at a line break followed by white space and a line break. The lexer's rule is
-// therefore tried only where that first line break is an underline's; everywhere else its answer is
-// known to be no match.
+// Some of the library's block rules run slowly in JavaScriptCore, which runs them in its
+// regular-expression interpreter at every block start; the setext-heading rule (a lazy repeated group
+// with alternatives) at a cost that grows with the square of the paragraph it is tried on. Each of them
+// is therefore tried only where a quick test that every match of it passes says it may match;
+// everywhere else its answer is known to be no match. A setext heading's underline (`===` or `---`)
+// comes before the block's first empty line: the text the rule may take in before the underline ends
+// at a line break followed by white space and a line break.
 const SETEXT_UNDERLINE_OR_EMPTY_LINE = /\n(?: {0,3}(?:=+|-+) *(?:\n|$)|\s*?\n)/;
+const TABLE_DELIMITER_ROW_SECOND = /^ *[^\n ].*\n {0,3}[|:-][|: -]*(?:\n|$)/;
+const THEMATIC_BREAK_START = /^ {0,3}[-_*]/;
+const BLOCK_QUOTE_START = /^ {0,3}>/;
 
-function guardedSetextRule(rule) {
+const BLOCK_RULE_TESTS = {
+  lheading: (src) => {
+    const next = SETEXT_UNDERLINE_OR_EMPTY_LINE.exec(src);
+    return next !== null && /[=-]/.test(next[0]);
+  },
+  table: (src) => TABLE_DELIMITER_ROW_SECOND.test(src),
+  hr: (src) => THEMATIC_BREAK_START.test(src),
+  blockquote: (src) => BLOCK_QUOTE_START.test(src),
+};
+
+function guardedRule(rule, mayMatch) {
   return {
-    exec(src) {
-      const next = SETEXT_UNDERLINE_OR_EMPTY_LINE.exec(src);
-      return next && /[=-]/.test(next[0]) ? rule.exec(src) : null;
-    },
+    exec: (src) => (mayMatch(src) ? rule.exec(src) : null),
+    test: (src) => mayMatch(src) && rule.test(src),
   };
 }
 
-// A lexer with the library's configuration whose setext-heading rule is guarded as above.
+// A lexer with the library's configuration whose slow block rules are guarded as above.
 function markdownLexer(options) {
   const lexer = new marked.Lexer(options);
   const { block, inline } = lexer.tokenizer.rules;
   const guardedBlock = Object.create(block);
-  guardedBlock.lheading = guardedSetextRule(block.lheading);
+  for (const [name, mayMatch] of Object.entries(BLOCK_RULE_TESTS)) guardedBlock[name] = guardedRule(block[name], mayMatch);
   lexer.tokenizer.rules = { block: guardedBlock, inline };
   return lexer;
 }

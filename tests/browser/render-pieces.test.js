@@ -46,20 +46,22 @@ test('preview against a full render of the whole text', async (t) => {
       }
     });
 
-    await t.test('the guarded setext-heading rule answers as the rule itself', async () => {
+    await t.test('every guarded block rule answers as the rule itself', async () => {
       const differences = await page.evaluate(() => {
-        const rule = marked.Lexer.rules.block.gfm.lheading;
-        const guarded = markdownLexer({ ...marked.defaults }).tokenizer.rules.block.lheading;
+        const rules = marked.Lexer.rules.block.gfm;
+        const guarded = markdownLexer({ ...marked.defaults }).tokenizer.rules.block;
         const parts = ['\n', '\n', '\n', ' ', '  ', '=', '==', '-', '--', 'a', 'b c', '\t', '> ', '# ', '\u00a0',
-          '\u2028', '```', '<div>\n', '1. ', '- ', '* ', '    ', '\f'];
+          '\u2028', '```', '<div>\n', '1. ', '- ', '* ', '    ', '\f', '|', ' | ', ':', '***', '_', '>'];
         let seed = 1;
         const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
         const found = [];
         for (let i = 0; i < 100000 && found.length < 3; i += 1) {
           let text = '';
           for (let n = 1 + Math.floor(random() * 14); n > 0; n -= 1) text += parts[Math.floor(random() * parts.length)];
-          const expected = JSON.stringify(rule.exec(text));
-          if (JSON.stringify(guarded.exec(text)) !== expected) found.push([text, expected]);
+          for (const name of ['lheading', 'table', 'hr', 'blockquote']) {
+            const expected = JSON.stringify([rules[name].exec(text), rules[name].test(text)]);
+            if (JSON.stringify([guarded[name].exec(text), guarded[name].test(text)]) !== expected) found.push([name, text, expected]);
+          }
         }
         return found;
       });
