@@ -58,7 +58,10 @@ async function measureTyping(text, keys, floor, interval) {
     });
     return { single: median(single), paced: median(lags) };
   } finally {
-    if (floor) document.removeEventListener('input', floorInput, true);
+    if (floor) {
+      document.removeEventListener('input', floorInput, true);
+      shownPreviewBlocks = null; // the floor design wrote the preview itself
+    }
   }
 }
 

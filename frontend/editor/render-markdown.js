@@ -162,7 +162,10 @@ function queuedInlineTexts(lexer, blocks) {
 // does not end the text.
 function lexMarkdownPiece(src, start, end) {
   const lexer = markdownLexer({ ...marked.defaults });
-  const tokens = lexer.blockTokens(src.slice(start, end), []);
+  // A copy of the piece's text, not a part of the whole: the tokens and HTML kept for the next render
+  // hold on to the text they come from, and a part would keep this render's whole text alive.
+  const text = (' ' + src.slice(start, end)).slice(1);
+  const tokens = lexer.blockTokens(text, []);
   const open = tokens.length > 0 && mayReachPieceEnd(tokens[tokens.length - 1]);
   if (open && end < src.length) return null;
   const blocks = topLevelBlocks(tokens);
