@@ -158,8 +158,8 @@ function queuedInlineTexts(lexer, blocks) {
 }
 
 // src[start, end) lexed on its own: { length, open, links, blocks }, each block { source, tokens,
-// queued }. `open` tells that its last block may run on past its end; null when it may and the piece
-// does not end the text.
+// queued, fresh } (`fresh`: its HTML is never taken from an earlier render). `open` tells that its last
+// block may run on past its end; null when it may and the piece does not end the text.
 function lexMarkdownPiece(src, start, end) {
   const lexer = markdownLexer({ ...marked.defaults });
   // A copy of the piece's text, not a part of the whole: the tokens and HTML kept for the next render
@@ -268,8 +268,8 @@ function setRawHtmlState(lexer, state) {
 // The blocks of the last call by their source: { before, after, html }, with the raw-HTML states.
 let renderedMarkdownBlocks = { links: '', bySource: new Map() };
 
-// The `index`th block of the piece at `start`, whose inline text is about to be lexed: a block lexed
-// so before has its piece lexed again, for tokens the inline lexer has not filled yet.
+// The `index`th block of the piece `entry` ({ start, piece }), whose inline text is about to be lexed:
+// a block whose inline text was lexed before has its piece lexed again, for tokens not filled yet.
 function unlexedBlock(entry, index, src) {
   if (entry.piece.blocks[index].lexed) entry.piece = lexMarkdownPiece(src, entry.start, entry.start + entry.piece.length);
   const block = entry.piece.blocks[index];
@@ -289,7 +289,8 @@ function markdownBlocks(text) {
   const bySource = new Map();
   const htmls = [];
   for (const entry of pieces) {
-    entry.piece.blocks.forEach(({ source, fresh }, index) => {
+    for (let index = 0; index < entry.piece.blocks.length; index += 1) {
+      const { source, fresh } = entry.piece.blocks[index];
       const before = rawHtmlState(inline);
       let rendered = fresh ? undefined : known.get(source);
       if (rendered?.before === before) {
@@ -301,7 +302,7 @@ function markdownBlocks(text) {
       }
       bySource.set(source, rendered);
       if (rendered.html) htmls.push(rendered.html);
-    });
+    }
   }
   renderedMarkdownBlocks = { links, bySource };
   return htmls;
