@@ -54,7 +54,7 @@ function showPreviewBlocks(htmls) {
   const added = checked.map((nodes, i) => ({ html: changed[i], nodes }));
   const nodes = added.flatMap((block) => block.nodes);
   const fragment = document.createDocumentFragment();
-  fragment.append(...nodes);
+  for (const node of nodes) fragment.appendChild(node);
   preview.insertBefore(fragment, before);
   shownPreviewBlocks = [...shown.slice(0, start), ...added, ...kept];
   return nodes;
