@@ -69,7 +69,7 @@ function scriptsFor(engine) {
   const scripts = [];
   for (const [, bytes] of TYPING_SIZES) {
     const big = bytes > 500000;
-    const keys = big ? Math.min(KEYS, engine === 'webkit' ? 2 : 5) : KEYS;
+    const keys = big ? Math.min(KEYS, 5) : KEYS;
     const text = benchDocument(bytes);
     scripts.push(pageCall(measureTyping, text, keys, false, KEY_INTERVAL_MS));
     scripts.push(engine === 'webkit' && big ? 'return null;' : pageCall(measureTyping, text, keys, true, KEY_INTERVAL_MS));
