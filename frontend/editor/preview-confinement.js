@@ -52,12 +52,10 @@ function confineStyleSheet(sheet) {
 // Confines the style sheets among `nodes`, just put into the preview. Linked style sheets cannot be
 // read, so they are switched off before they load.
 function confineDocumentStyles(nodes) {
-  elementsAmong(nodes, 'style').forEach((style) => {
-    if (style.sheet) confineStyleSheet(style.sheet);
-  });
-  elementsAmong(nodes, 'link').forEach((link) => {
-    link.disabled = true;
-  });
+  for (const element of elementsAmong(nodes, 'style, link')) {
+    if (element.localName === 'link') element.disabled = true;
+    else if (element.sheet) confineStyleSheet(element.sheet);
+  }
 }
 
 // Forms in a document are markup only, and its popovers and dialogs never open into the page's top
