@@ -30,11 +30,20 @@ struct WriteOptions {
 std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into);
 
 // Appending and creating a new file write in place. Otherwise the bytes go to a new file in the
-// same folder, which is flushed to the disk and then renamed over the old file: a failure at any
+// same folder, which is flushed to the disk and then takes the old file's place: a failure at any
 // step leaves the old file as it was, and of two writes at once the one that finishes last is
-// there whole. The new file keeps the old one's permissions, and a symbolic link stays a link: its
-// target is what gets replaced. A folder, a device or a pipe is written in place, as is a file in
-// a folder where no new file can be made.
+// there whole. A symbolic link stays a link: its target is what gets saved.
+//
+// A saved file stays the file it was: its owner, group, mode (special bits included), extended
+// attributes and hard links. On POSIX systems the new file replaces the old one by a rename when it
+// can be given all of that; otherwise (another owner, several links, a sticky folder) the flushed
+// new file is copied over the old one in place and removed last, so that one whole text is on the
+// disk at every moment. Temporaries that ended processes left in the folder are removed first. On
+// Windows the system's replace keeps the old file's attributes, ACLs and alternate streams.
+//
+// A folder, a device or a pipe is written in place, as is a file in a folder where no new file can
+// be made. A new file gets the permission bits of `mode` (0777 at most) less the process's umask.
+// Once the program's writes have been ended (end_writes), a write is refused.
 std::optional<FileFailure> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
                                             const WriteOptions& options);
 

@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#include "services/file_identity_posix.h"
 #include "services/file_io.h"
+#include "services/save_temporary_posix.h"
+#include "services/writes_in_flight.h"
 
 namespace quillmere {
 namespace {
@@ -83,54 +85,19 @@ std::string final_target(std::string path) {
     return path;
 }
 
+// The permission bits of a new file: no setuid, setgid or sticky bit; the process's umask applies too.
+mode_t new_file_mode(const WriteOptions& options) { return static_cast<mode_t>(options.mode & 0777); }
+
 std::optional<FileFailure> write_in_place(const std::string& path, std::span<const std::uint8_t> bytes,
                                           const WriteOptions& options) {
     int flags = O_WRONLY | O_CLOEXEC | (options.append ? O_APPEND : O_TRUNC);
     if (options.create_new) flags |= O_CREAT | O_EXCL;
     else if (options.create) flags |= O_CREAT;
-    const FileDescriptor file(::open(path.c_str(), flags, static_cast<mode_t>(options.mode)));
+    const FileDescriptor file(::open(path.c_str(), flags, new_file_mode(options)));
     if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
     if (const int error = write_all(file.get(), bytes)) return failure(FileFailure::Step::Write, error);
     return std::nullopt;
 }
-
-// A new, empty file of a name of its own in `folder`; removed again unless kept.
-class TemporaryFile {
-public:
-    TemporaryFile(const std::string& folder, mode_t mode) {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            path_ = folder + "/.quillmere-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd_ >= 0 || errno != EEXIST) break;
-        }
-        error_ = fd_ >= 0 ? 0 : errno;
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_ && error_ == 0) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int creation_error() const { return error_; }
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-    // Flushes the file to the disk and closes it; the error number, or 0.
-    int flush_and_close() {
-        const int synced = ::fsync(fd_) == 0 ? 0 : errno;
-        const int closed = ::close(fd_) == 0 ? 0 : errno;
-        fd_ = -1;
-        return synced != 0 ? synced : closed;
-    }
-    void keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    int error_ = 0;
-    bool kept_ = false;
-};
 
 // Makes a finished rename last through a power cut (where the file system allows it).
 void flush_folder(const std::string& folder) {
@@ -138,20 +105,59 @@ void flush_folder(const std::string& folder) {
     if (directory.is_open()) ::fsync(directory.get());
 }
 
-std::optional<FileFailure> replace_file(const std::string& target, std::span<const std::uint8_t> bytes,
-                                        const struct stat* old, mode_t new_file_mode) {
-    const std::string folder = folder_of(target);
-    TemporaryFile temporary(folder, old != nullptr ? S_IRUSR | S_IWUSR : new_file_mode);
-    if (const int error = temporary.creation_error()) return failure(FileFailure::Step::Open, error);
-    if (old != nullptr) {
-        ::fchmod(temporary.fd(), old->st_mode & 07777);
-        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)::fchown(temporary.fd(), old->st_uid, old->st_gid);
-    }
-    if (const int error = write_all(temporary.fd(), bytes)) return failure(FileFailure::Step::Write, error);
-    if (const int error = temporary.flush_and_close()) return failure(FileFailure::Step::Write, error);
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return failure(FileFailure::Step::Write, errno);
+// Renames the temporary over `target`; the error number, or 0.
+int rename_over(SaveTemporary& temporary, const std::string& target) {
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return errno;
     temporary.keep();
-    flush_folder(folder);
+    flush_folder(folder_of(target));
+    return 0;
+}
+
+// Copies the new text over the old one in the same file, which keeps its owner, mode, attributes and
+// every hard link, and flushes it. Until it is done the temporary holds the whole new text; should the
+// copy fail halfway, the temporary takes the file's place instead (the text whole, though the file's
+// identity is lost), and where even that is refused it stays where it is and the error names it.
+std::optional<FileFailure> copy_in_place(SaveTemporary& temporary, const std::string& target,
+                                         std::span<const std::uint8_t> bytes, const struct stat& old) {
+    const FileDescriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
+    int error = write_all(file.get(), bytes);
+    if (error == 0 && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+    if (error == 0) return std::nullopt;
+    (void)::fchmod(temporary.fd(), old.st_mode & 0777);
+    if (rename_over(temporary, target) == 0) return std::nullopt;
+    temporary.keep();
+    return FileFailure{FileFailure::Step::Write,
+                       system_error_text(error) + "; the new text is kept in " + temporary.path()};
+}
+
+// Saves over an existing regular file. The new text goes to a temporary beside it and is flushed to
+// the disk first. The temporary then takes the file's place by a rename when it can be given all of
+// the file's identity and the file has no other hard link; otherwise (another owner, a group the
+// process is not in, attributes that cannot be copied, a sticky folder) its text is copied in place.
+std::optional<FileFailure> save_over(const std::string& target, std::span<const std::uint8_t> bytes,
+                                     const struct stat& old) {
+    SaveTemporary temporary(folder_of(target), S_IRUSR | S_IWUSR);
+    if (const int error = temporary.creation_error()) return failure(FileFailure::Step::Open, error);
+    if (const int error = write_all(temporary.fd(), bytes)) return failure(FileFailure::Step::Write, error);
+    if (const int error = temporary.flush()) return failure(FileFailure::Step::Write, error);
+    if (old.st_nlink == 1 && take_identity(temporary.fd(), target, old)) {
+        const int error = rename_over(temporary, target);
+        if (error == 0) return std::nullopt;
+        // A sticky folder refuses to replace another user's file by a rename, not to write it.
+        if (error != EPERM && error != EACCES) return failure(FileFailure::Step::Write, error);
+    }
+    return copy_in_place(temporary, target, bytes, old);
+}
+
+// Saves a file that does not exist yet: a temporary with the new file's mode, renamed into place.
+std::optional<FileFailure> save_new(const std::string& target, std::span<const std::uint8_t> bytes, mode_t mode) {
+    SaveTemporary temporary(folder_of(target), mode);
+    if (const int error = temporary.creation_error()) return failure(FileFailure::Step::Open, error);
+    if (const int error = write_all(temporary.fd(), bytes)) return failure(FileFailure::Step::Write, error);
+    if (const int error = temporary.flush()) return failure(FileFailure::Step::Write, error);
+    if (const int error = rename_over(temporary, target)) return failure(FileFailure::Step::Write, error);
     return std::nullopt;
 }
 
@@ -166,6 +172,8 @@ std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<
 
 std::optional<FileFailure> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
                                             const WriteOptions& options) {
+    const WriteInFlight in_flight;
+    if (!in_flight.admitted()) return failure(FileFailure::Step::Open, ECANCELED);
     if (options.append || options.create_new) return write_in_place(path, bytes, options);
     const std::string target = final_target(path);
     struct stat old {};
@@ -181,7 +189,8 @@ std::optional<FileFailure> write_whole_file(const std::string& path, std::span<c
     if (exists && ::faccessat(AT_FDCWD, folder_of(target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         return write_in_place(path, bytes, options);
     }
-    return replace_file(target, bytes, exists ? &old : nullptr, static_cast<mode_t>(options.mode));
+    remove_stale_temporaries(folder_of(target));
+    return exists ? save_over(target, bytes, old) : save_new(target, bytes, new_file_mode(options));
 }
 
 void keep_running_past_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -1,5 +1,6 @@
 #include "startup/run.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -7,11 +8,15 @@
 #include "services/dialog_service.h"
 #include "services/file_system_service.h"
 #include "services/shell_service.h"
+#include "services/writes_in_flight.h"
 #include "startup/context_thread.h"
 #include "startup/fatal_stop.h"
 
 namespace quillmere {
 namespace {
+
+// How long the end of the program waits for saves under way (a large file on a slow disk).
+constexpr std::chrono::seconds kSavesEndLimit{20};
 
 ShellBuilder make_builder() {
     try {
@@ -38,6 +43,8 @@ void run(const ShellFactory& make_shell) {
     }
     const LoopEnd end = shell->run_event_loop();
     if (end.setup_error) stop_startup("Failed to setup app: " + *end.setup_error);
+    // A save under way finishes, so that neither its temporary nor a half-copied file stays behind.
+    end_writes(kSavesEndLimit);
     std::exit(end.status);
 }
 
