@@ -1,5 +1,8 @@
 #include "gtk/gtk_shell.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -25,7 +28,13 @@ bool GtkShell::find_webview_runtime_impl() { return webview_library_present(); }
 
 std::optional<std::string> GtkShell::create_event_loop_impl() {
     g_set_prgname("quillmere");
-    if (gtk_init_check(nullptr, nullptr)) return std::nullopt;
+    if (gtk_init_check(nullptr, nullptr)) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            g_unix_signal_add_full(G_PRIORITY_DEFAULT, signal, on_termination_signal, new Termination{this, signal},
+                                   [](gpointer termination) { delete static_cast<Termination*>(termination); });
+        }
+        return std::nullopt;
+    }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return std::string("no display to open the window on (DISPLAY is not set)");
     return std::string("cannot open the display ") + display;
@@ -50,11 +59,20 @@ void GtkShell::on_window_destroyed(GtkWidget* window, gpointer data) {
     if (--shell->open_windows_ == 0) gtk_main_quit();
 }
 
+// Ends the event loop as closing the last window does, so that the program's end lets a save under way
+// finish; the exit status then tells which signal ended it.
+gboolean GtkShell::on_termination_signal(gpointer data) {
+    const auto* termination = static_cast<const Termination*>(data);
+    termination->shell->ending_signal_ = termination->signal;
+    if (gtk_main_level() > 0) gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+}
+
 void GtkShell::show_missing_runtime_message_impl() { show_missing_runtime_box(); }
 
 int GtkShell::run_event_loop_impl() {
-    if (open_windows_ > 0) gtk_main();
-    return 0;
+    if (open_windows_ > 0 && ending_signal_ == 0) gtk_main();
+    return ending_signal_ == 0 ? 0 : 128 + ending_signal_;
 }
 
 void GtkShell::run_on_main_loop_impl(std::function<void()> task) {

@@ -25,9 +25,15 @@ private:
     std::optional<std::string> open_with_default_handler_impl(const std::string& address) override;
 
     static void on_window_destroyed(GtkWidget* window, gpointer shell);
+    struct Termination {
+        GtkShell* shell;
+        int signal;
+    };
+    static gboolean on_termination_signal(gpointer termination);
 
     GtkWindow* main_window_ = nullptr;  // owner of the dialogs; null once it is closed
     int open_windows_ = 0;              // windows made from definitions; the loop ends at none
+    int ending_signal_ = 0;             // SIGTERM, SIGINT or SIGHUP once one has come
 };
 
 }  // namespace quillmere::gtk
