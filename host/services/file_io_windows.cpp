@@ -1,5 +1,7 @@
 // Whole-file reads and writes on Windows, through the C runtime's wide-character file functions (paths
 // arrive as UTF-8 and are opened by their UTF-16 form, in binary mode, never inherited by children).
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <system_error>
 
 #include "services/file_io.h"
+#include "services/writes_in_flight.h"
 
 namespace quillmere {
 namespace {
@@ -81,9 +84,30 @@ fs::path final_target(fs::path path) {
     return path;
 }
 
-// Writes a new file beside the target, commits it to the disk, then moves it over the target in one
-// step (MoveFileEx with replacement); on any failure the target is as it was and the new file is gone.
-std::optional<FileFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes) {
+// The attributes that say what a file is for the user and the system (not how it is stored).
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Puts the new file in the target's place in one step. An existing target is replaced by the system's
+// replace (ReplaceFileW), which gives the new file the old one's ACLs, alternate streams, creation time
+// and short name; its attributes are given to the new file first, since not every implementation of
+// the replace merges them. A missing target is made by a move. Both take absolute paths (a relative one
+// fails under some implementations). The error number, or 0.
+DWORD put_in_place(const fs::path& temporary, const fs::path& target, bool target_exists) {
+    std::error_code error;
+    const fs::path from = fs::absolute(temporary, error);
+    const fs::path to = fs::absolute(target, error);
+    if (!target_exists) return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0) {
+        ::SetFileAttributesW(from.c_str(), attributes & kKeptAttributes);
+    }
+    return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) ? 0 : ::GetLastError();
+}
+
+// Writes a new file beside the target, commits it to the disk, then puts it in the target's place; on
+// any failure the target is as it was and the new file is gone.
+std::optional<FileFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes, bool target_exists) {
     static std::atomic<unsigned> counter{0};
     fs::path temporary;
     int fd = -1;
@@ -102,11 +126,10 @@ std::optional<FileFailure> replace_file(const fs::path& target, std::span<const 
         discard();
         return failure(FileFailure::Step::Write, error);
     }
-    std::error_code moved;
-    fs::rename(temporary, target, moved);
-    if (moved) {
+    if (const DWORD refused = put_in_place(temporary, target, target_exists)) {
         discard();
-        return FileFailure{FileFailure::Step::Write, moved.message() + " (os error " + std::to_string(moved.value()) + ")"};
+        const std::error_code code(static_cast<int>(refused), std::system_category());
+        return FileFailure{FileFailure::Step::Write, code.message() + " (os error " + std::to_string(refused) + ")"};
     }
     return std::nullopt;
 }
@@ -127,6 +150,8 @@ std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<
 
 std::optional<FileFailure> write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes,
                                             const WriteOptions& options) {
+    const WriteInFlight in_flight;
+    if (!in_flight.admitted()) return failure(FileFailure::Step::Open, ECANCELED);
     const fs::path target = final_target(native_path(path));
     if (options.append || options.create_new) return write_in_place(target, bytes, options);
     struct _stat64 old {};
@@ -135,7 +160,7 @@ std::optional<FileFailure> write_whole_file(const std::string& path, std::span<c
     if (exists && !(old.st_mode & _S_IFREG)) return write_in_place(target, bytes, options);
     // A read-only file stays read-only: the write is refused as opening it for writing would be.
     if (exists && ::_waccess(target.c_str(), 2) != 0) return failure(FileFailure::Step::Open, errno);
-    if (auto failed = replace_file(target, bytes)) return failed;
+    if (auto failed = replace_file(target, bytes, exists)) return failed;
     if (!exists && !(options.mode & 0200)) ::_wchmod(target.c_str(), _S_IREAD);
     return std::nullopt;
 }
