@@ -123,6 +123,8 @@ std::optional<FileFailure> copy_in_place(SaveTemporary& temporary, const std::st
     if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
     int error = write_all(file.get(), bytes);
     if (error == 0 && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    // Writing clears the setuid and setgid bits; the file's owner (or root) sets them again.
+    if (error == 0 && (old.st_mode & (S_ISUID | S_ISGID)) != 0) (void)::fchmod(file.get(), old.st_mode & 07777);
     if (error == 0 && ::fsync(file.get()) != 0) error = errno;
     if (error == 0) return std::nullopt;
     (void)::fchmod(temporary.fd(), old.st_mode & 0777);

@@ -265,6 +265,7 @@ struct OwnedFile {
     uid_t saver;
     gid_t saver_group;
     std::vector<gid_t> saver_groups;
+    bool hard_linked = false;
 };
 
 class SavesByOtherUsers : public FileWrites, public testing::WithParamInterface<OwnedFile> {};
@@ -277,6 +278,7 @@ TEST_P(SavesByOtherUsers, KeepTheFileAsItWas) {
     ASSERT_EQ(::chown(document.c_str(), row.owner, row.group), 0);
     ASSERT_EQ(::chmod(document.c_str(), row.mode), 0);
     ASSERT_EQ(::chmod(folder_.c_str(), row.folder_mode), 0);
+    if (row.hard_linked) fs::create_hard_link(document, folder_ / "linked.md");
     const std::string before = identity_of(document);
 
     const ChildRun run = in_child(become(row.saver, row.saver_group, row.saver_groups), [&] { return write(document, "new text"); });
@@ -284,7 +286,7 @@ TEST_P(SavesByOtherUsers, KeepTheFileAsItWas) {
     EXPECT_EQ(run.text, "written");
     EXPECT_EQ(read_file(document), "new text");
     EXPECT_EQ(identity_of(document), before) << "saved by " << row.saver << ":" << row.saver_group;
-    EXPECT_EQ(names_in(folder_), "notes.md ");
+    EXPECT_EQ(names_in(folder_), row.hard_linked ? "linked.md notes.md " : "notes.md ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OwnedFile{"MemberOfTheFilesGroup", 0777, 0, 100, 0660, 65534, 65534, {100}},
                     OwnedFile{"AnotherUsersFileInAStickyFolder", 01777, 1001, 1001, 0666, 1002, 1002, {}},
                     OwnedFile{"RootKeepsSetuidAndSetgidOfAnotherOwner", 0755, 1000, 1000, 06755, 0, 0, {}},
-                    OwnedFile{"OwnerKeepsSetgid", 0777, 1000, 1000, 02775, 1000, 1000, {}}),
+                    OwnedFile{"OwnerKeepsSetgid", 0777, 1000, 1000, 02775, 1000, 1000, {}},
+                    OwnedFile{"OwnerKeepsSetgidOfAHardLinkedFile", 0777, 1000, 1000, 02775, 1000, 1000, {}, true}),
     [](const testing::TestParamInfo<OwnedFile>& info) { return std::string(info.param.case_name); });
 
 // A POSIX access list in its extended-attribute form: owner rw, user 1000 rw, group r, mask rw, others r.
