@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <process.h>
 #include <system_error>
 
 #include "services/file_io.h"
+#include "services/save_temporary_name.h"
 #include "services/writes_in_flight.h"
 
 namespace quillmere {
@@ -105,6 +105,26 @@ DWORD put_in_place(const fs::path& temporary, const fs::path& target, bool targe
     return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) ? 0 : ::GetLastError();
 }
 
+// Whether the process `id` still runs; one that cannot be looked at is taken to run.
+bool process_runs(DWORD id) {
+    if (id == ::GetCurrentProcessId()) return true;
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return runs;
+}
+
+// Removes from `folder` the temporaries of saves whose process no longer runs. A temporary that a
+// process still holds open cannot be deleted (it is opened without delete sharing), so it stays.
+void remove_stale_temporaries(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const auto process = process_of_save_temporary(entry.path().filename().string());
+        if (process && !process_runs(static_cast<DWORD>(*process))) ::DeleteFileW(entry.path().c_str());
+    }
+}
+
 // Writes a new file beside the target, commits it to the disk, then puts it in the target's place; on
 // any failure the target is as it was and the new file is gone.
 std::optional<FileFailure> replace_file(const fs::path& target, std::span<const std::uint8_t> bytes, bool target_exists) {
@@ -112,8 +132,7 @@ std::optional<FileFailure> replace_file(const fs::path& target, std::span<const 
     fs::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target.parent_path() /
-                    (".quillmere-save-" + std::to_string(::_getpid()) + "-" + std::to_string(counter++) + ".tmp");
+        temporary = target.parent_path() / save_temporary_name(::GetCurrentProcessId(), counter++);
         fd = open_native(temporary, _O_WRONLY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -160,6 +179,7 @@ std::optional<FileFailure> write_whole_file(const std::string& path, std::span<c
     if (exists && !(old.st_mode & _S_IFREG)) return write_in_place(target, bytes, options);
     // A read-only file stays read-only: the write is refused as opening it for writing would be.
     if (exists && ::_waccess(target.c_str(), 2) != 0) return failure(FileFailure::Step::Open, errno);
+    remove_stale_temporaries(target.parent_path().empty() ? fs::path(".") : target.parent_path());
     if (auto failed = replace_file(target, bytes, exists)) return failed;
     if (!exists && !(options.mode & 0200)) ::_wchmod(target.c_str(), _S_IREAD);
     return std::nullopt;

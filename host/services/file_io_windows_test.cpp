@@ -82,5 +82,45 @@ INSTANTIATE_TEST_SUITE_P(
                     Save{"NewFile", false, 0, false}),
     [](const testing::TestParamInfo<Save>& info) { return std::string(info.param.case_name); });
 
+// The id of a process that has ended.
+DWORD ended_process() {
+    wchar_t command[] = L"cmd.exe /c exit";
+    STARTUPINFOW startup{.cb = sizeof(STARTUPINFOW)};
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+        return 0;
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+TEST(WindowsTemporaries, ASaveRemovesThoseOfEndedProcessesOnly) {
+    const fs::path folder = fs::temp_directory_path() / ("quillmere-stale-" + std::to_string(::GetCurrentProcessId()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const DWORD ended = ended_process();
+    ASSERT_NE(ended, 0u) << "cannot start cmd.exe";
+    const auto name = [](DWORD process, int number) {
+        return ".quillmere-save-" + std::to_string(process) + "-" + std::to_string(number) + ".tmp";
+    };
+    for (const std::string& left : {name(ended, 0), name(ended, 1), name(::GetCurrentProcessId(), 9)}) {
+        std::ofstream(folder / left) << "left";
+    }
+    // One that a process holds open (from another session, say) stays.
+    const HANDLE held = ::CreateFileW((folder / name(ended, 1)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    std::ofstream(folder / "notes.md") << "old";
+    const std::string text = "new";
+    const auto failed = write_whole_file((folder / "notes.md").string(),
+                                         {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, WriteOptions{});
+    ::CloseHandle(held);
+    EXPECT_FALSE(failed) << failed->system_error;
+    EXPECT_EQ(names_in(folder), name(ended, 1) + " " + name(::GetCurrentProcessId(), 9) + " notes.md ")
+        << "ended process " << ended;
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace quillmere
