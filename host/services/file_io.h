@@ -38,8 +38,8 @@ std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<
 // attributes and hard links. On POSIX systems the new file replaces the old one by a rename when it
 // can be given all of that; otherwise (another owner, several links, a sticky folder) the flushed
 // new file is copied over the old one in place and removed last, so that one whole text is on the
-// disk at every moment. Temporaries that ended processes left in the folder are removed first. On
-// Windows the system's replace keeps the old file's attributes, ACLs and alternate streams.
+// disk at every moment. On Windows the system's replace keeps the old file's attributes, ACLs and
+// alternate streams. Before a save, the temporaries that ended processes left in the folder go.
 //
 // A folder, a device or a pipe is written in place, as is a file in a folder where no new file can
 // be made. A new file gets the permission bits of `mode` (0777 at most) less the process's umask.
