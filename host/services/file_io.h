@@ -30,8 +30,8 @@ struct WriteOptions {
 std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into);
 
 // Appending and creating a new file write in place. Otherwise the bytes go to a new file in the
-// same folder, which is flushed to the disk and then takes the old file's place: a failure at any
-// step leaves the old file as it was, and of two writes at once the one that finishes last is
+// same folder, which is flushed to the disk and then takes the old file's place: a failure before
+// that leaves the old file as it was, and of two writes at once the one that finishes last is
 // there whole. A symbolic link stays a link: its target is what gets saved.
 //
 // A saved file stays the file it was: its owner, group, mode (special bits included), extended
