@@ -268,6 +268,8 @@ struct OwnedFile {
     bool hard_linked = false;
 };
 
+void PrintTo(const OwnedFile& row, std::ostream* out) { *out << row.case_name; }
+
 class SavesByOtherUsers : public FileWrites, public testing::WithParamInterface<OwnedFile> {};
 
 TEST_P(SavesByOtherUsers, KeepTheFileAsItWas) {
@@ -509,13 +511,14 @@ TEST_F(FileWrites, TheEndOfTheWritesLetsASaveUnderWayFinishAndRefusesLaterOnes) 
         });
         wait_in_folder(folder_, [&] { return finished || names_in(folder_) != "notes.md "; });
         const bool ended = end_writes(std::chrono::seconds(60));
-        const bool finished_at_end = finished;
+        // Looked at before the saver is joined: the end of the writes itself waited for the save.
+        const bool saved = names_in(folder_) == "notes.md " && read_file(document) == new_text;
         saver.join();
-        return std::string(ended ? "ended" : "not ended") + " | " + (finished_at_end ? "finished" : "still running") +
-               " | " + answer + " | " + write(document, "later");
+        return std::string(ended ? "ended" : "not ended") + " | " + (saved ? "saved" : "not saved yet") + " | " +
+               answer + " | " + write(document, "later");
     });
     ASSERT_TRUE(run.ran) << run.text;
-    EXPECT_EQ(run.text, "ended | finished | written | Operation canceled (os error 125)");
+    EXPECT_EQ(run.text, "ended | saved | written | Operation canceled (os error 125)");
     EXPECT_TRUE(read_file(document) == new_text) << "the file holds " << read_file(document).size() << " bytes";
     EXPECT_EQ(names_in(folder_), "notes.md ");
 }

@@ -36,6 +36,8 @@ struct Save {
     bool relative;        // the path is relative to the working folder
 };
 
+void PrintTo(const Save& row, std::ostream* out) { *out << row.case_name; }
+
 class WindowsSaves : public testing::TestWithParam<Save> {
 protected:
     void SetUp() override {
