@@ -487,15 +487,17 @@ TEST(WritesInFlight, TheirEndWaitsForEveryWriteUnderWayAndAdmitsNoNewOne) {
     // In a child: the end of the writes holds for the whole process.
     const ChildRun run = in_child(nothing_to_prepare, [] {
         auto held = std::make_optional<WriteInFlight>();
-        const bool ended_while_held = end_writes(std::chrono::milliseconds(100));
+        const int under_way = end_writes();
+        const bool ended_while_held = wait_for_writes(std::chrono::milliseconds(100));
         held.reset();
-        const bool ended = end_writes(std::chrono::seconds(60));
+        const bool ended = wait_for_writes(std::chrono::seconds(60));
         const WriteInFlight later;
-        return std::string(ended_while_held ? "ended while held" : "waits while held") + " | " +
-               (ended ? "ended once released" : "never ended") + " | " + (later.admitted() ? "admitted later" : "refused later");
+        return std::to_string(under_way) + " under way | " + (ended_while_held ? "ended while held" : "waits while held") +
+               " | " + (ended ? "ended once released" : "never ended") + " | " +
+               (later.admitted() ? "admitted later" : "refused later") + " | " + std::to_string(end_writes()) + " under way";
     });
     ASSERT_TRUE(run.ran) << run.text;
-    EXPECT_EQ(run.text, "waits while held | ended once released | refused later");
+    EXPECT_EQ(run.text, "1 under way | waits while held | ended once released | refused later | 0 under way");
 }
 
 TEST_F(FileWrites, TheEndOfTheWritesLetsASaveUnderWayFinishAndRefusesLaterOnes) {
@@ -510,7 +512,8 @@ TEST_F(FileWrites, TheEndOfTheWritesLetsASaveUnderWayFinishAndRefusesLaterOnes) 
             finished = true;
         });
         wait_in_folder(folder_, [&] { return finished || names_in(folder_) != "notes.md "; });
-        const bool ended = end_writes(std::chrono::seconds(60));
+        end_writes();
+        const bool ended = wait_for_writes(std::chrono::seconds(60));
         // Looked at before the saver is joined: the end of the writes itself waited for the save.
         const bool saved = names_in(folder_) == "notes.md " && read_file(document) == new_text;
         saver.join();

@@ -34,10 +34,16 @@ WriteInFlight::~WriteInFlight() {
     if (--all.under_way == 0) all.ended.notify_all();
 }
 
-bool end_writes(std::chrono::milliseconds limit) {
+int end_writes() {
+    Writes& all = writes();
+    std::lock_guard guard(all.lock);
+    all.closed = true;
+    return all.under_way;
+}
+
+bool wait_for_writes(std::chrono::milliseconds limit) {
     Writes& all = writes();
     std::unique_lock guard(all.lock);
-    all.closed = true;
     return all.ended.wait_for(guard, limit, [&all] { return all.under_way == 0; });
 }
 

@@ -20,8 +20,10 @@ private:
     bool admitted_;
 };
 
-// Admits no further write and waits until the writes under way have ended, at most `limit`. Answers
-// whether they all ended.
-bool end_writes(std::chrono::milliseconds limit);
+// Admits no further write; answers how many are under way.
+int end_writes();
+
+// Waits until the writes under way have ended, at most `limit`. Answers whether they all ended.
+bool wait_for_writes(std::chrono::milliseconds limit);
 
 }  // namespace quillmere

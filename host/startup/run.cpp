@@ -1,6 +1,7 @@
 #include "startup/run.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -44,7 +45,10 @@ void run(const ShellFactory& make_shell) {
     const LoopEnd end = shell->run_event_loop();
     if (end.setup_error) stop_startup("Failed to setup app: " + *end.setup_error);
     // A save under way finishes, so that neither its temporary nor a half-copied file stays behind.
-    end_writes(kSavesEndLimit);
+    if (end_writes() > 0) {
+        std::fputs("Finishing the saves under way before the program ends\n", stderr);
+        wait_for_writes(kSavesEndLimit);
+    }
     std::exit(end.status);
 }
 

@@ -20,6 +20,7 @@ FAN_MARK_ADD = 0x1
 FAN_OPEN_PERM = 0x10000
 FAN_EVENT_ON_CHILD = 0x08000000
 FAN_ALLOW = 0x1
+FINISHING = "Finishing the saves under way before the program ends"
 EVENT = struct.Struct("=IBBHQii")  # fanotify_event_metadata: length, version, reserved, size, mask, fd, pid
 
 
@@ -98,6 +99,8 @@ class TerminationTest(unittest.TestCase):
         temporary = held.wait_for_held()
         os.kill(desktop.program.pid, number)
         desktop.wait(f"{number.name} to be taken", lambda: signal_taken(desktop.program.pid, number))
+        # The program's end has come and waits for the save, which is still held.
+        desktop.wait("the program to wait for the save", lambda: FINISHING in desktop.stderr())
         self.assertIsNone(desktop.program.poll(), "the program ended with the save under way")
         held.let_go()
 
