@@ -79,6 +79,15 @@ def signal_taken(pid, number):
     return not (int(fields["SigPnd"], 16) & bit or int(fields["ShdPnd"], 16) & bit)
 
 
+def main_thread_waits_on_a_lock(pid):
+    """Whether the process's main thread sleeps in a futex wait (and not, say, in its event loop's poll)."""
+    try:
+        with open(f"/proc/{pid}/wchan") as wchan:
+            return "futex" in wchan.read()
+    except OSError:
+        return False
+
+
 class TerminationTest(unittest.TestCase):
     def test_a_save_under_way_finishes_before_the_program_ends(self):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -99,9 +108,12 @@ class TerminationTest(unittest.TestCase):
         temporary = held.wait_for_held()
         os.kill(desktop.program.pid, number)
         desktop.wait(f"{number.name} to be taken", lambda: signal_taken(desktop.program.pid, number))
-        # The program's end has come and waits for the save, which is still held.
-        desktop.wait("the program to wait for the save", lambda: FINISHING in desktop.stderr())
-        self.assertIsNone(desktop.program.poll(), "the program ended with the save under way")
+        # The program's end has come: it has said so, and its main thread then either waits for the save,
+        # which is still held, or the program ends.
+        program = desktop.program
+        desktop.wait("the program to end or to wait for the save", lambda: program.poll() is not None or (
+            FINISHING in desktop.stderr() and main_thread_waits_on_a_lock(program.pid)))
+        self.assertIsNone(program.poll(), "the program ended with the save under way")
         held.let_go()
 
         self.assertEqual(desktop.exit_status(), 128 + number)
