@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gtk/context_menu.h"
 #include "gtk/downloads.h"
 #include "gtk/dropped_files.h"
 #include "gtk/further_windows.h"
@@ -148,6 +149,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     set_window_label(view, definition.label);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
     handle_further_windows(view, shell);
+    limit_context_menu(view, shell);
     if (!definition.dragDropEnabled) hand_dropped_files_to_page(view);
 
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
