@@ -52,8 +52,8 @@ class EditorTest(unittest.TestCase):
         self.save_and_expect(path, "Start" + text)
 
     def test_the_context_menu_of_a_link_offers_no_way_to_open_or_download_it(self):
-        self.replace_text(LINK_DOCUMENT)
-        self.desktop.wait("the link in the preview", lambda: self.desktop.preview_shows_text(self.window))
+        # Opened whole, the document is in the preview as soon as the preview changes.
+        self.desktop.open_document(self.window, "link.md", LINK_DOCUMENT)
         link_menu = right_click(self.desktop, self.window, layout.PREVIEW_TEXT_LEFT + 20,
                                 layout.PREVIEW_HEADING_ROWS[0])
         self.desktop.screenshot("link-context-menu")
