@@ -30,13 +30,12 @@ function initCustomCSS() {
   showCustomCssState(stored);
   window.getCustomCSS = () => style.textContent;
 
-  const hideDialog = () => { modal.hidden = true; };
+  const hideDialog = () => hideModal(modal);
 
   // Opening always shows the applied CSS; edits that were never applied are dropped.
   document.getElementById('tool-custom-css').addEventListener('click', () => {
     input.value = style.textContent;
-    modal.hidden = false;
-    requestAnimationFrame(() => input.focus());
+    showModal(modal, input);
   });
   document.getElementById('custom-css-apply').addEventListener('click', () => {
     applyCSS(input.value);

@@ -1,5 +1,6 @@
 // User manual: a static dialog opened by the Help button and closed by its close button, a click on
-// the backdrop or Escape. Nothing else happens on opening or closing: no focus moves, nothing renders.
+// the backdrop or Escape. Opening moves the keyboard focus into the dialog (its close button) and
+// closing gives it back; nothing renders.
 
 function initHelp() {
   const modal = document.getElementById('help-modal');
@@ -7,9 +8,9 @@ function initHelp() {
   const closeButton = document.getElementById('help-close');
   if (!modal || !openButton || !closeButton) return;
 
-  const hideManual = () => { modal.hidden = true; };
+  const hideManual = () => hideModal(modal);
 
-  openButton.addEventListener('click', () => { modal.hidden = false; });
+  openButton.addEventListener('click', () => showModal(modal));
   closeButton.addEventListener('click', hideManual);
   modal.addEventListener('click', (event) => {
     if (event.target === modal) hideManual();

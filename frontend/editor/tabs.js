@@ -95,11 +95,15 @@ function saveActiveState() {
 
 // Makes a tab active. Saves nothing: callers leaving a tab save it first. Scroll offset and selection
 // are restored in the next frame, once the new text has been laid out, from the record as it is then.
+// They are also set at once: an assignment leaves the caret at the end of the text (and WebKitGTK
+// scrolls there), and a caller that saves the state before that frame must find the record's values.
 function loadTab(id) {
   const tab = findTabRecord(id);
   if (!tab) return;
   activeTabId = id;
   editor.value = tab.content;
+  editor.setSelectionRange(tab.selStart, tab.selEnd);
+  editor.scrollTop = tab.scrollTop;
   currentFilename = tab.filename;
   fileHandle = tab.fileHandle;
   nativeFilePath = tab.nativeFilePath;

@@ -150,8 +150,8 @@ function exportHtml() {
 }
 
 function initPrintExport() {
-  const hideDialog = () => { printModal.hidden = true; };
-  document.getElementById('btn-print').addEventListener('click', () => { printModal.hidden = false; });
+  const hideDialog = () => hideModal(printModal);
+  document.getElementById('btn-print').addEventListener('click', () => showModal(printModal));
   document.getElementById('btn-print-cancel').addEventListener('click', hideDialog);
   printModal.addEventListener('click', (event) => {
     if (event.target === printModal) hideDialog();

@@ -161,12 +161,11 @@ function removeTableRow() {
 function openTableModal() {
   initTableData();
   renderTableGrid();
-  tableUi.modal.hidden = false;
-  tableCellInput(0, 0).focus();
+  showModal(tableUi.modal, tableCellInput(0, 0));
 }
 
 function closeTableModal() {
-  tableUi.modal.hidden = true;
+  hideModal(tableUi.modal);
 }
 
 function insertTable() {

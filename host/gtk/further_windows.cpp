@@ -1,5 +1,6 @@
 #include "gtk/further_windows.h"
 
+#include "gtk/context_menu.h"
 #include "gtk/web_view_identity.h"
 #include "gtk/window_icon.h"
 #include "shell/shell.h"
@@ -44,6 +45,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
     auto* opened = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
     set_window_label(opened, kPrintWindowLabel);
     handle_further_windows(opened, shell);
+    limit_context_menu(opened, shell);
     g_signal_connect(opened, "ready-to-show", G_CALLBACK(on_ready_to_show), &shell);
     g_signal_connect(opened, "close", G_CALLBACK(on_close), nullptr);
     return GTK_WIDGET(opened);

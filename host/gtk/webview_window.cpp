@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "gtk/context_menu.h"
 #include "gtk/downloads.h"
 #include "gtk/dropped_files.h"
+#include "gtk/editing_keys.h"
 #include "gtk/further_windows.h"
 #include "gtk/own_scheme.h"
 #include "gtk/web_view_identity.h"
@@ -148,6 +150,8 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     set_window_label(view, definition.label);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
     handle_further_windows(view, shell);
+    limit_context_menu(view, shell);
+    bind_editing_keys(view);
     if (!definition.dragDropEnabled) hand_dropped_files_to_page(view);
 
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

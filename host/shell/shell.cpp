@@ -107,6 +107,10 @@ NavigationDecision Shell::decide_navigation(const NavigationRequest& request) co
     return quillmere::decide_navigation(request);
 }
 
+std::vector<std::size_t> Shell::kept_context_menu_items(std::span<const ContextMenuItem> menu) const {
+    return quillmere::kept_context_menu_items(menu);
+}
+
 SchemeResponse Shell::serve(std::string_view address) const { return serve_page_request(context_->assets, address); }
 
 void Shell::deliver_page_call(PageCall call, AnswerCallback answer) {

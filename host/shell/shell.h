@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "application_context.h"
 #include "calls/unanswered_calls.h"
 #include "permissions/app_folders.h"
+#include "shell/context_menu_policy.h"
 #include "shell/dialogs.h"
 #include "shell/navigation_policy.h"
 #include "shell/page_call.h"
@@ -86,6 +88,9 @@ public:
 
     // What becomes of a navigation of the window's top-level document (the navigation policy).
     NavigationDecision decide_navigation(const NavigationRequest& request) const;
+
+    // Which items of a web view's own context menu stay (the context-menu policy): their positions.
+    std::vector<std::size_t> kept_context_menu_items(std::span<const ContextMenuItem> menu) const;
 
     const ApplicationContext& context() const { return *context_; }
     // The program's own folders for the current user; nothing when they cannot be found.

@@ -108,7 +108,7 @@ test('user manual', async (t) => {
     await t.test('the Help button opens it; text inside keeps it open; close button and backdrop close it', async () => {
       await page.click('#btn-help');
       assert.equal(await manualOpen(page), true);
-      assert.equal(await page.evaluate(() => document.activeElement.id), 'btn-help', 'no focus moves');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'help-close', 'the focus moves into the manual');
       await page.click('#help-modal .help-section:nth-child(3) p');
       await page.click('#help-modal .help-header h2');
       assert.equal(await manualOpen(page), true);

@@ -155,7 +155,7 @@ test("a document's styles still style the document", async (t) => {
     await show(page, '<style>h1 { letter-spacing: 1px } a { color: red }</style>\n\n# Title\n\n[link](#x)');
     const styles = await page.evaluate(() => [getComputedStyle(preview.querySelector('h1')).letterSpacing,
       getComputedStyle(preview.querySelector('a')).color]);
-    assert.deepEqual(styles, ['5px', 'rgb(82, 139, 255)']);
+    assert.deepEqual(styles, ['5px', 'rgb(109, 158, 255)']);
   });
 });
 

@@ -86,6 +86,55 @@ function tokenColours(page) {
   });
 }
 
+// Every kind of text the dark look must keep readable: headings of all levels, quotes, links, inline
+// code in several places, raw preformatted text, a highlighted code block and a table.
+const READABLE_FIXTURE = [
+  '# One', '## Two', '### Three', '#### Four', '##### Five', '###### Six [link](https://example.com) `code`',
+  '',
+  'Text with **strong**, *em*, ~~struck~~, [a link](https://example.com) and `inline code`.',
+  '',
+  '> A quote with [a link](https://example.com) and `code`.',
+  '',
+  '<pre>raw preformatted text</pre>',
+  '',
+  '```js',
+  'const answer = 42; // comment',
+  '```',
+  '',
+  '| Head [link](https://example.com) | `code` |',
+  '|---|---|',
+  '| cell | [link](https://example.com) |',
+  '| `code` | cell |',
+  '',
+  '- [x] done item',
+].join('\n');
+
+// For every text node of the preview: its element, its text colour over the background behind it
+// (every background up to the page composited) and that background.
+function textColours(page) {
+  return page.evaluate(() => {
+    const rgba = (text) => {
+      const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+      return [r, g, b, a];
+    };
+    const over = ([r, g, b, a], [br, bg, bb]) => [r * a + br * (1 - a), g * a + bg * (1 - a), b * a + bb * (1 - a)];
+    const rows = [];
+    const walker = document.createTreeWalker(preview, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (!node.data.trim()) continue;
+      const element = node.parentElement;
+      const layers = [];
+      for (let at = element; at; at = at.parentElement) layers.push(rgba(getComputedStyle(at).backgroundColor));
+      const background = layers.reverse().reduce((below, layer) => over(layer, below), [255, 255, 255]);
+      const path = [];
+      for (let at = element; at !== preview; at = at.parentElement) path.unshift(at.localName);
+      rows.push({ where: path.join(' > ') + ' "' + node.data.trim().slice(0, 20) + '"',
+        text: over(rgba(getComputedStyle(element).color), background), background });
+    }
+    return rows;
+  });
+}
+
 function themeState(page) {
   return page.evaluate(() => {
     const button = document.getElementById('tool-preview-theme');
@@ -157,11 +206,11 @@ test('preview theme', async (t) => {
       assert.deepEqual(dark.container, ['rgb(30, 33, 39)', 'rgb(171, 178, 191)']);
       assert.deepEqual(dark.h1, ['rgb(215, 218, 224)', 'rgb(58, 63, 75)']);
       assert.equal(dark.nestedH2, 'rgb(215, 218, 224)');
-      assert.equal(dark.link, 'rgb(82, 139, 255)');
-      assert.deepEqual(dark.inlineCode, ['rgb(40, 44, 52)', 'rgb(224, 108, 117)']);
+      assert.equal(dark.link, 'rgb(109, 158, 255)');
+      assert.deepEqual(dark.inlineCode, ['rgb(40, 44, 52)', 'rgb(229, 124, 132)']);
       assert.deepEqual(dark.pre, ['rgb(40, 44, 52)', 'rgb(58, 63, 75)']);
       assert.deepEqual(dark.blockCode, ['rgb(40, 44, 52)', 'rgb(171, 178, 191)']);
-      assert.deepEqual(dark.blockquote, ['rgb(99, 109, 131)', 'rgb(82, 139, 255)']);
+      assert.deepEqual(dark.blockquote, ['rgb(149, 158, 176)', 'rgb(82, 139, 255)']);
       assert.equal(dark.header, 'rgb(40, 44, 52)');
       assert.deepEqual(dark.rows, ['rgb(30, 33, 39)', 'rgb(33, 37, 43)', 'rgb(30, 33, 39)', 'rgb(33, 37, 43)']);
       assert.equal(dark.cell, 'rgb(58, 63, 75)');
@@ -184,6 +233,19 @@ test('preview theme', async (t) => {
       assert.deepEqual(light.filter((row) => row.colour !== row.declared).map((row) => `${row.selector}: ${row.colour}`), [],
         'the light preview shows the theme\'s own colours');
       await click();
+    });
+
+    await t.test('every text of the dark preview stands at 4.5:1 or better against its own background', async () => {
+      await page.evaluate(() => preview.classList.contains('preview-dark') || document.getElementById('tool-preview-theme').click());
+      await page.evaluate((text) => { editor.value = text; render(); }, READABLE_FIXTURE);
+      const rows = await textColours(page);
+      assert.ok(rows.length > 30, `${rows.length} texts found in the preview`);
+      const unreadable = rows
+        .map((row) => ({ ...row, ratio: contrastRatio(row.text, row.background) }))
+        .filter((row) => row.ratio < 4.5)
+        .map((row) => `${row.where}: rgb(${row.text.map(Math.round)}) on rgb(${row.background.map(Math.round)}) is ${row.ratio.toFixed(2)}:1`);
+      assert.deepEqual(unreadable, [], 'texts below 4.5:1 in the dark preview');
+      await page.evaluate((text) => { editor.value = text; render(); }, FIXTURE);
     });
 
     // For each user rule: whether its value shows in the light preview and in the dark one. The rules

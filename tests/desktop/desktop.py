@@ -403,3 +403,32 @@ def wait_for_file(path, content=None, limit=STEP_SECONDS):
             with open(path, "rb") as file:
                 raise AssertionError(f"{path} holds {file.read()!r}, expected {content!r}") from None
         raise
+
+
+def popup_menus(desktop):
+    """The shown menus and other override-redirect windows (a tooltip, too) as (id, height) pairs."""
+    menus = []
+    for window in desktop.x.screen().root.query_tree().children:
+        try:
+            attributes = window.get_attributes()
+            if attributes.map_state != X.IsViewable or not attributes.override_redirect:
+                continue
+            height = window.get_geometry().height
+            if height > 15:
+                menus.append((window.id, height))
+        except Exception:  # the window went away meanwhile
+            continue
+    return menus
+
+
+def right_click(desktop, window, x, y):
+    """Right-clicks (x, y) of `window` and answers the height of the menu that opens."""
+    desktop.xdotool("windowraise", window)
+    desktop.focus(window)
+    desktop.xdotool("mousemove", "--window", window, x, y, "click", 3)
+    return desktop.wait("a context menu", lambda: popup_menus(desktop))[0][1]
+
+
+def close_menus(desktop):
+    desktop.key("Escape")
+    desktop.wait("the context menu to close", lambda: not popup_menus(desktop))

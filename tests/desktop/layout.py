@@ -3,7 +3,7 @@
 OPEN_BUTTON = (777, 20)
 HTML_BUTTON = (1083, 20)
 PRINT_BUTTON = (1153, 20)
-SEND_TO_PRINTER_BUTTON = (749, 580)  # in the page's print options dialog
+SEND_TO_PRINTER_BUTTON = (749, 560)  # in the page's print options dialog
 EDITOR = (264, 400)                  # inside the Markdown text area
 PREVIEW_TEXT_LEFT = 690              # a little inside the preview's text column
 PREVIEW_AREA = (660, 150, 600, 350)  # left, top, width, height: the top of the preview's text
