@@ -1,6 +1,7 @@
 'use strict';
-// Shared fixture of the browser tests: Debian's Chromium, headless, with a fresh profile, showing the
-// page exactly as the program serves it (the site folder the build writes). The page is served under
+// Shared fixture of the browser tests: the page exactly as the program serves it (the site folder the
+// build writes), in Debian's Chromium, headless, with a fresh profile, or, with QUILLMERE_ENGINE=webkit,
+// in WebKitGTK driven over WebDriver (see engines/), through the same page and context calls. The page is served under
 // the origin https://quillmere.test, a secure context that is not a loopback address, so server mode
 // stays off unless a test serves the page from a loopback server itself. Every request that would leave
 // the machine (web fonts, content-delivery network) is aborted, so the page runs on its fallbacks.
@@ -10,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
+const ENGINE = process.env.QUILLMERE_ENGINE === 'webkit' ? 'webkit' : 'chromium';
 const SITE_DIR = process.env.QUILLMERE_SITE || path.join(__dirname, '..', '..', 'build', 'site');
 const ORIGIN = 'https://quillmere.test';
 const PAGE_URL = ORIGIN + '/index.html';
@@ -61,6 +63,46 @@ async function launch(userDataDir) {
   });
 }
 
+// The site file for `url` on the page's origin as { contentType, body }, or null.
+function siteAnswer(url) {
+  const file = siteFile(url.pathname);
+  return file && { contentType: CONTENT_TYPES[path.extname(file)] || 'application/octet-stream', body: fs.readFileSync(file) };
+}
+
+// The editor in WebKitGTK: the same fields as in Chromium; page errors, console errors and dialogs
+// reach this side through the proxy as they happen.
+async function openWebKitEditor(options) {
+  const { SiteProxy } = require('./engines/site-proxy');
+  const { launchWebKit } = require('./engines/webkit-browser');
+  const { WebDriverContext } = require('./engines/webdriver-page');
+  const proxy = new SiteProxy({ origin: ORIGIN, site: siteAnswer, allow: options.allow });
+  if (options.initScript) proxy.addInitScript(options.initScript);
+  const viewport = { width: 1280, height: 800 };
+  const browser = await launchWebKit({ proxy: await proxy.start() });
+  const context = new WebDriverContext(browser.driver, proxy, viewport);
+  const page = await context.firstPage();
+  const errors = [];
+  const dialogs = [];
+  proxy.on('request', (request) => page.emit('request', request));
+  proxy.on('report', ({ kind, message }) => {
+    if (kind === 'error' || kind === 'console') {
+      errors.push(message);
+      page.emit(kind === 'error' ? 'pageerror' : 'console', kind === 'error' ? new Error(message)
+        : { type: () => 'error', text: () => message });
+      return;
+    }
+    dialogs.push({ type: kind, message });
+    page.emit('dialog', { type: () => kind, message: () => message, dismiss: async () => {}, accept: async () => {} });
+  });
+  context.close = async () => {
+    await browser.close();
+    await proxy.stop();
+  };
+  await page.setViewportSize(viewport);
+  await page.goto(options.url || PAGE_URL);
+  return { context, page, errors, dialogs, userDataDir: null, close: () => context.close() };
+}
+
 // Opens the editor in a fresh browser profile.
 //   options.url        address to open (default: the page on its test origin)
 //   options.allow      url => true for outside requests that must not be aborted
@@ -69,6 +111,7 @@ async function launch(userDataDir) {
 // Returns { context, page, errors, dialogs, userDataDir, close }. `errors` collects uncaught page errors
 // and console errors; `dialogs` collects alert/confirm/prompt texts (each dialog is dismissed).
 async function openEditor(options = {}) {
+  if (ENGINE === 'webkit') return openWebKitEditor(options);
   const userDataDir = options.userDataDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-chromium-'));
   const context = await launch(userDataDir);
   context.setDefaultTimeout(10000);
@@ -115,6 +158,6 @@ function pageFaults(errors) {
 }
 
 module.exports = {
-  SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, CONTENT_TYPES,
+  ENGINE, SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, CONTENT_TYPES,
   siteFile, openEditor, sharedEditor, routeSite, launch, pageFaults,
 };
