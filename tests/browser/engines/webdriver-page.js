@@ -19,6 +19,8 @@ const KEYS = {
 
 function keyValue(name) {
   if (KEYS[name] !== undefined) return KEYS[name];
+  const code = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(name);
+  if (code) return (code[1] || code[2]).toLowerCase();
   if ([...name].length === 1) return name;
   throw new Error('unknown key ' + name);
 }
