@@ -53,11 +53,13 @@ async function routeSite(context, allow = () => false) {
   });
 }
 
-async function launch(userDataDir) {
+// `showScrollBars`: as the engine draws them (headless Chromium hides them by default).
+async function launch(userDataDir, { showScrollBars = false } = {}) {
   return chromium.launchPersistentContext(userDataDir, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: CHROMIUM_ARGS,
+    ignoreDefaultArgs: showScrollBars ? ['--hide-scrollbars'] : [],
     viewport: { width: 1280, height: 800 },
     timeout: 30000,
   });
@@ -77,6 +79,7 @@ async function openWebKitEditor(options) {
   const { WebDriverContext } = require('./engines/webdriver-page');
   const proxy = new SiteProxy({ origin: ORIGIN, site: siteAnswer, allow: options.allow });
   if (options.initScript) proxy.addInitScript(options.initScript);
+  if (options.prepare) await options.prepare(proxy);
   const viewport = { width: 1280, height: 800 };
   const browser = await launchWebKit({ proxy: await proxy.start() });
   const context = new WebDriverContext(browser.driver, proxy, viewport);
@@ -108,15 +111,18 @@ async function openWebKitEditor(options) {
 //   options.allow      url => true for outside requests that must not be aborted
 //   options.initScript function or source run in the page before its own script (e.g. a fake bridge)
 //   options.userDataDir reuse a profile (to test what survives a restart)
+//   options.prepare    async context => ... run before the page loads (e.g. to route requests)
+//   options.showScrollBars show scroll bars as the engine draws them
 // Returns { context, page, errors, dialogs, userDataDir, close }. `errors` collects uncaught page errors
 // and console errors; `dialogs` collects alert/confirm/prompt texts (each dialog is dismissed).
 async function openEditor(options = {}) {
   if (ENGINE === 'webkit') return openWebKitEditor(options);
   const userDataDir = options.userDataDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-chromium-'));
-  const context = await launch(userDataDir);
+  const context = await launch(userDataDir, options);
   context.setDefaultTimeout(10000);
   await routeSite(context, options.allow);
   if (options.initScript) await context.addInitScript(options.initScript);
+  if (options.prepare) await options.prepare(context);
   const page = context.pages()[0] || (await context.newPage());
   const errors = [];
   const dialogs = [];

@@ -66,11 +66,15 @@ function withScripts(html, sources) {
   return html.slice(0, at) + tag + html.slice(at);
 }
 
+// A route's pattern as playwright reads it: a predicate of the URL, a regular expression, or a glob
+// where "**" is any text and "*" any text without a slash.
 function matcher(pattern) {
   if (typeof pattern === 'function') return (url) => pattern(url);
   if (pattern instanceof RegExp) return (url) => pattern.test(url.href);
-  if (pattern === '**/*') return () => true;
-  return (url) => url.href === pattern;
+  const glob = pattern.split(/(\*\*|\*)/).map((part) => (part === '**' ? '.*' : part === '*' ? '[^/]*'
+    : part.replace(/[.+?^${}()|[\]\\]/g, '\\$&'))).join('');
+  const expression = new RegExp('^' + glob + '$');
+  return (url) => expression.test(url.href);
 }
 
 class SiteProxy {
@@ -149,7 +153,7 @@ class SiteProxy {
     }
     this.emit('request', requestRecord(request, url));
     const route = this.routes.find((entry) => entry.matches(url));
-    const fulfilled = route ? await this.runRoute(route, url, request) : { action: 'fallback' };
+    const fulfilled = route ? await this.runRoute(route, url, request, body) : { action: 'fallback' };
     if (fulfilled.action === 'fulfill') return this.send(response, url, fulfilled.answer);
     if (fulfilled.action === 'abort') return response.socket.destroy();
     if (url.origin === this.origin.origin) {
@@ -161,10 +165,12 @@ class SiteProxy {
   }
 
   // Calls a test's route handler with a playwright-like route object; answers what it chose.
-  runRoute(route, url, request) {
+  runRoute(route, url, request, body) {
     return new Promise((resolve) => {
+      const record = { ...requestRecord(request, url), postDataBuffer: () => (body.length ? body : null),
+        postData: () => (body.length ? body.toString() : null) };
       const handle = {
-        request: () => ({ url: () => url.href, method: () => request.method, headers: () => request.headers }),
+        request: () => record,
         fulfill: async (answer) => resolve({ action: 'fulfill', answer }),
         abort: async () => resolve({ action: 'abort' }),
         continue: async () => resolve({ action: 'continue' }),

@@ -5,6 +5,7 @@
 
 const fs = require('node:fs');
 const { Key, Origin } = require('selenium-webdriver');
+const { pageClock } = require('./fake-clock');
 
 const DEFAULT_TIMEOUT = 10000;
 
@@ -47,6 +48,7 @@ class WebDriverPage {
     this.handle = handle;
     this.listeners = {};
     this.mousePosition = { x: 0, y: 0 };
+    this.clock = pageClock(this);
     this.keyboard = {
       press: (key) => this.command(() => this.pressKeys(key)),
       type: (text) => this.command(() => this.typeText(text)),
@@ -124,6 +126,9 @@ class WebDriverPage {
   }
 
   waitForTimeout(ms) { return pause(ms); }
+
+  route(pattern, handler) { return this.context.route(pattern, handler); }
+  unroute(pattern) { return this.context.unroute(pattern); }
 
   waitForEvent(event, options) {
     if (event === 'popup') return this.context.waitForEvent('page', options);

@@ -84,7 +84,7 @@ async function launchWebKit({ proxy, viewport = { width: 1280, height: 800 } }) 
     const port = await freePort();
     const env = { ...process.env, DISPLAY: display.display, HOME: home, XDG_DATA_HOME: home,
       XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home, XDG_RUNTIME_DIR: home, NO_AT_BRIDGE: '1',
-      GSETTINGS_BACKEND: 'memory' };
+      GSETTINGS_BACKEND: 'memory', WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
     // The browser takes its proxy from the environment (the driver's proxy capability is not applied);
     // the driver reaches the browser on the loopback address, which must not go through the proxy.
     Object.assign(env, { http_proxy: 'http://' + proxy, https_proxy: 'http://' + proxy, no_proxy: '127.0.0.1,localhost' });
