@@ -71,6 +71,30 @@ function siteAnswer(url) {
   return file && { contentType: CONTENT_TYPES[path.extname(file)] || 'application/octet-stream', body: fs.readFileSync(file) };
 }
 
+// What a test asks of a download (the subset of playwright's Download the tests use).
+function downloadRecord(name, bytes) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-download-'));
+  const file = path.join(folder, 'download');
+  fs.writeFileSync(file, bytes);
+  return { suggestedFilename: () => name, path: async () => file, saveAs: async (to) => fs.copyFileSync(file, to) };
+}
+
+// The file input the page clicked, as playwright's FileChooser: setFiles gives it files as a choice would.
+function fileChooser(page) {
+  return {
+    setFiles: (files) => page.evaluate((list) => {
+      const transfer = new DataTransfer();
+      for (const { name, mimeType, base64 } of list) {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name, { type: mimeType }));
+      }
+      window.heldFileInput.files = transfer.files;
+      window.heldFileInput.dispatchEvent(new Event('input', { bubbles: true }));
+      window.heldFileInput.dispatchEvent(new Event('change', { bubbles: true }));
+    }, [].concat(files).map((f) => ({ name: f.name, mimeType: f.mimeType, base64: Buffer.from(f.buffer).toString('base64') }))),
+  };
+}
+
 // The editor in WebKitGTK: the same fields as in Chromium; page errors, console errors and dialogs
 // reach this side through the proxy as they happen.
 async function openWebKitEditor(options) {
@@ -87,7 +111,9 @@ async function openWebKitEditor(options) {
   const errors = [];
   const dialogs = [];
   proxy.on('request', (request) => page.emit('request', request));
-  proxy.on('report', ({ kind, message }) => {
+  proxy.on('report', ({ kind, message, bytes }) => {
+    if (kind === 'download') return page.emit('download', downloadRecord(message, Buffer.from(bytes, 'base64')));
+    if (kind === 'filechooser') return page.emit('filechooser', fileChooser(page));
     if (kind === 'error' || kind === 'console') {
       errors.push(message);
       page.emit(kind === 'error' ? 'pageerror' : 'console', kind === 'error' ? new Error(message)

@@ -32,14 +32,34 @@ function makeCertificate(hostname) {
 }
 
 // Runs in the page before anything else: reports uncaught errors, console errors and dialogs (which it
-// dismisses, answering as a dismissed dialog does) to the proxy, synchronously so none is lost.
+// dismisses, answering as a dismissed dialog does) to the proxy, synchronously so none is lost. It also
+// stands in for what WebDriver cannot see: a download by link (its name and bytes are reported instead)
+// and the file chooser of a file input (reported; the test then sets the input's files).
 function pageReporter(reportPath) {
-  const send = (kind, message) => {
+  const send = (kind, message, extra) => {
     try {
       const request = new XMLHttpRequest();
       request.open('POST', reportPath, false);
-      request.send(JSON.stringify({ kind, message: String(message) }));
+      request.send(JSON.stringify({ kind, message: String(message), ...extra }));
     } catch (_) { /* a page of another origin cannot report */ }
+  };
+  const bytesOf = (address) => {
+    const request = new XMLHttpRequest();
+    request.open('GET', address, false);
+    request.overrideMimeType('text/plain; charset=x-user-defined');
+    request.send();
+    return btoa(Array.from(request.responseText, (c) => String.fromCharCode(c.charCodeAt(0) & 0xff)).join(''));
+  };
+  const linkClick = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function click() {
+    if (!this.hasAttribute('download')) return linkClick.call(this);
+    send('download', this.download, { bytes: bytesOf(this.href) });
+  };
+  const inputClick = HTMLInputElement.prototype.click;
+  HTMLInputElement.prototype.click = function click() {
+    if (this.type !== 'file') return inputClick.call(this);
+    window.heldFileInput = this;
+    send('filechooser', '');
   };
   window.addEventListener('error', (event) => send('error', event.error ? event.error.message : event.message));
   window.addEventListener('unhandledrejection', (event) =>

@@ -130,9 +130,15 @@ class WebDriverPage {
   route(pattern, handler) { return this.context.route(pattern, handler); }
   unroute(pattern) { return this.context.unroute(pattern); }
 
-  waitForEvent(event, options) {
+  // Resolves the next `event` of this page (a popup, or what the harness reports: download, filechooser).
+  waitForEvent(event, options = {}) {
     if (event === 'popup') return this.context.waitForEvent('page', options);
-    throw new Error(`WebDriver does not report "${event}" events`);
+    const timeout = options.timeout ?? this.context.defaultTimeout;
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => { this.off(event, listener); reject(new Error(`no ${event} within ${timeout} ms`)); }, timeout);
+      const listener = (value) => { clearTimeout(timer); this.off(event, listener); resolve(value); };
+      this.on(event, listener);
+    });
   }
 
   // Waits until `selector` names an element (bounded), then runs `use(element)` on the WebDriver element.
