@@ -3,11 +3,13 @@
 // text area's scroll bar shown, scrolled to the middle and to the end, and after the window narrows.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { openEditor, pageFaults, ENGINE } = require('./harness');
 
 // The harness hides scroll bars; this group shows them, since the text area's scroll bar narrows its
 // lines and the layer must wrap at the same width.
-test('highlights lie under their text, with scroll bars shown, when scrolled and resized', async (t) => {
+// WebKitGTK has no caretPositionFromPoint, the one way to find the character under a point in a text area.
+const noCaretPosition = ENGINE === 'webkit' && 'WebKitGTK cannot find a character of a text area from a point';
+test('highlights lie under their text, with scroll bars shown, when scrolled and resized', { skip: noCaretPosition }, async (t) => {
   const session = await openEditor({ showScrollBars: true });
   const { page, errors } = session;
   try {

@@ -112,6 +112,7 @@ async function openWebKitEditor(options) {
   const dialogs = [];
   proxy.on('request', (request) => page.emit('request', request));
   proxy.on('report', ({ kind, message, bytes }) => {
+    if (kind === 'location') return page.visited(message);
     if (kind === 'download') return page.emit('download', downloadRecord(message, Buffer.from(bytes, 'base64')));
     if (kind === 'filechooser') return page.emit('filechooser', fileChooser(page));
     if (kind === 'error' || kind === 'console') {
@@ -184,12 +185,16 @@ function sharedEditor(options, onOpen = () => {}) {
   return shared;
 }
 
+// Why a test cannot run in this engine, or false. WebKitGTK has no origin-private file system, so a
+// test there has no file handles to give the page.
+const NO_FILE_HANDLES = ENGINE === 'webkit' && 'WebKitGTK has no origin-private file system to make file handles from';
+
 // Console errors from aborted outside requests (fonts, CDN) are expected; anything else is a fault.
 function pageFaults(errors) {
   return errors.filter((text) => !/net::ERR_FAILED|Failed to load resource/.test(text));
 }
 
 module.exports = {
-  ENGINE, SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, CONTENT_TYPES,
+  ENGINE, NO_FILE_HANDLES, SITE_DIR, ORIGIN, PAGE_URL, CHROMIUM_ARGS, CONTENT_TYPES,
   siteFile, openEditor, sharedEditor, routeSite, launch, pageFaults,
 };

@@ -50,6 +50,7 @@ function pageReporter(reportPath) {
     request.send();
     return btoa(Array.from(request.responseText, (c) => String.fromCharCode(c.charCodeAt(0) & 0xff)).join(''));
   };
+  if (window === window.top) send('location', location.href);
   const linkClick = HTMLAnchorElement.prototype.click;
   HTMLAnchorElement.prototype.click = function click() {
     if (!this.hasAttribute('download')) return linkClick.call(this);

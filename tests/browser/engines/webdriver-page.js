@@ -49,6 +49,7 @@ class WebDriverPage {
     this.listeners = {};
     this.mousePosition = { x: 0, y: 0 };
     this.clock = pageClock(this);
+    this.address = 'about:blank';
     this.keyboard = {
       press: (key) => this.command(() => this.pressKeys(key)),
       type: (text) => this.command(() => this.typeText(text)),
@@ -82,12 +83,14 @@ class WebDriverPage {
 
   // As playwright's: a function is called with `arg` (its promise awaited); a string is an expression.
   evaluate(fn, arg) {
-    if (typeof fn === 'string') return this.command(() => this.driver.executeScript(`return (${fn});`));
-    return this.call(String(fn), arg);
+    return this.call(typeof fn === 'string' ? `() => (${fn})` : String(fn), arg);
   }
 
-  call(source, arg) {
-    return this.command(() => this.driver.executeScript(`return (${source})(arguments[0]);`, arg));
+  // WebDriver answers null for undefined, so the page says which of the two it was.
+  async call(source, arg) {
+    const [defined, value] = await this.command(() => this.driver.executeScript(
+      `return Promise.resolve((${source})(arguments[0])).then((value) => [value !== undefined, value]);`, arg));
+    return defined ? value : undefined;
   }
 
   $eval(selector, fn, arg) {
@@ -146,13 +149,23 @@ class WebDriverPage {
     const deadline = Date.now() + timeout;
     for (;;) {
       try {
-        return await this.command(async () => use(await this.driver.findElement({ css: selector })));
+        return await this.command(async () => use(await this.findElement(selector)));
       } catch (error) {
         const retry = /NoSuchElement|ElementNotInteractable|ElementClickIntercepted|StaleElement/.test(error.name);
         if (!retry || Date.now() > deadline) throw error;
       }
       await pause(50);
     }
+  }
+
+  // A CSS selector, or one ending in playwright's :has-text("text") (elements whose text contains it).
+  async findElement(selector) {
+    const withText = /^(.*):has-text\("([^"]*)"\)$/.exec(selector);
+    if (!withText) return this.driver.findElement({ css: selector });
+    const element = await this.driver.executeScript((css, text) =>
+      [...document.querySelectorAll(css)].find((e) => e.textContent.includes(text)) || null, withText[1], withText[2]);
+    if (!element) throw Object.assign(new Error('no element matches ' + selector), { name: 'NoSuchElementError' });
+    return element;
   }
 
   async click(selector, options = {}) {
@@ -296,6 +309,7 @@ class WebDriverPage {
 
   async goto(url) {
     await this.command(() => this.driver.get(url));
+    this.address = url;
     return null;
   }
 
@@ -304,7 +318,9 @@ class WebDriverPage {
     return null;
   }
 
-  url() { return this.command(() => this.driver.getCurrentUrl()); }
+  // As playwright's, answered at once: the address of the last document this page loaded.
+  url() { return this.address; }
+  visited(address) { this.address = address; }
   title() { return this.command(() => this.driver.getTitle()); }
 
   async screenshot(options = {}) {
