@@ -3,7 +3,7 @@
 // request of the browser goes through. Requests for the page's origin (https, behind a certificate made
 // for this run) are answered by the routes a test sets and then from the site folder; requests that no
 // route answers and that `allow(url)` does not let through are refused, so nothing leaves the machine.
-// HTML it serves gets the test's scripts placed before the page's own, and the page reports its errors
+// Documents it serves get the test's scripts placed before the page's own, and the page reports its errors
 // and dialogs back through a path of this proxy, so they arrive as they happen.
 
 const { execFileSync } = require('node:child_process');
@@ -79,7 +79,9 @@ function scriptSource(script, arg) {
 
 // Places `sources` as the first scripts of an HTML document.
 function withScripts(html, sources) {
-  const tag = sources.map((source) => `<script>${source.replace(/<\/script/gi, '<\\/script')}</script>`).join('');
+  // Each removes itself once run, so the document holds only its own elements.
+  const tag = sources.map((source) => `<script>${source.replace(/<\/script/gi, '<\\/script')}
+document.currentScript.remove();</script>`).join('');
   const head = html.match(/<head[^>]*>/i);
   if (head) return html.slice(0, head.index + head[0].length) + tag + html.slice(head.index + head[0].length);
   const doctype = html.match(/<!doctype[^>]*>/i);
@@ -137,6 +139,12 @@ class SiteProxy {
   unroute(pattern) { this.routes = this.routes.filter((entry) => entry.pattern !== pattern); }
   addInitScript(script, arg) { this.initScripts.push(scriptSource(script, arg)); }
 
+  // Loopback addresses never leave the machine (the driver reaches its browser so, and tests serve pages
+  // from loopback servers); any other address only if the test allows it.
+  passes(url) {
+    return ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname) || this.allow(url);
+  }
+
   // A tunnel: to the page's origin it ends here in TLS; to an allowed address it is passed on.
   connect(request, socket, head) {
     const [hostname, port] = request.url.split(':');
@@ -150,17 +158,29 @@ class SiteProxy {
       this.server.emit('connection', secure);
       return;
     }
-    if (!this.allow(url)) {
+    if (!this.passes(url)) {
       socket.end('HTTP/1.1 403 Refused\r\n\r\n');
       return;
     }
-    const upstream = net.connect(Number(port), hostname, () => {
+    this.tunnel(socket, head, Number(port), hostname, Date.now() + 20000);
+  }
+
+  // Passes a tunnel on; a loopback server that is not listening yet (the driver's browser starting) is
+  // tried again until it listens or the deadline passes.
+  tunnel(socket, head, port, hostname, deadline) {
+    const upstream = net.connect(port, hostname, () => {
       socket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
       upstream.write(head);
       upstream.pipe(socket);
       socket.pipe(upstream);
     });
-    upstream.on('error', () => socket.destroy());
+    upstream.on('error', (error) => {
+      if (error.code === 'ECONNREFUSED' && Date.now() < deadline && !socket.destroyed) {
+        setTimeout(() => this.tunnel(socket, head, port, hostname, deadline), 50);
+      } else {
+        socket.destroy();
+      }
+    });
   }
 
   async answer(request, response) {
@@ -172,7 +192,9 @@ class SiteProxy {
       response.writeHead(204, { 'Access-Control-Allow-Origin': '*' }).end();
       return;
     }
-    this.emit('request', requestRecord(request, url));
+    const record = requestRecord(request, url);
+    this.emit('request', record);
+    response.document = record.isNavigationRequest();
     const route = this.routes.find((entry) => entry.matches(url));
     const fulfilled = route ? await this.runRoute(route, url, request, body) : { action: 'fallback' };
     if (fulfilled.action === 'fulfill') return this.send(response, url, fulfilled.answer);
@@ -181,7 +203,7 @@ class SiteProxy {
       const file = this.site(url);
       return this.send(response, url, file ? { status: 200, ...file } : { status: 404, body: 'not found' });
     }
-    if (!this.allow(url) && fulfilled.action !== 'continue') return response.socket.destroy();
+    if (!this.passes(url) && fulfilled.action !== 'continue') return response.socket.destroy();
     this.forward(request, response, url, body);
   }
 
@@ -204,7 +226,7 @@ class SiteProxy {
   send(response, url, { status = 200, contentType, headers = {}, body = '' }) {
     let content = Buffer.isBuffer(body) ? body : Buffer.from(String(body));
     const type = contentType || headers['content-type'] || headers['Content-Type'] || 'text/plain';
-    if (/^text\/html/i.test(type)) {
+    if (response.document && /^text\/html/i.test(type)) {
       content = Buffer.from(withScripts(content.toString(), [scriptSource(pageReporter, REPORT_PATH), ...this.initScripts]));
     }
     response.writeHead(status, { ...headers, 'content-type': type, 'content-length': content.length,
@@ -213,9 +235,17 @@ class SiteProxy {
   }
 
   forward(request, response, url, body) {
-    const upstream = http.request(url, { method: request.method, headers: request.headers }, (answer) => {
-      response.writeHead(answer.statusCode, answer.headers);
-      answer.pipe(response);
+    const upstream = http.request(url, { method: request.method, headers: request.headers }, async (answer) => {
+      const type = String(answer.headers['content-type'] || '');
+      if (!/^text\/html/i.test(type)) {
+        response.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(response);
+        return;
+      }
+      const headers = { ...answer.headers };
+      delete headers['content-length'];
+      delete headers['transfer-encoding'];
+      this.send(response, url, { status: answer.statusCode, contentType: type, headers, body: await readBody(answer) });
     });
     upstream.on('error', () => response.socket.destroy());
     upstream.end(body);

@@ -28,6 +28,30 @@ function keyValue(name) {
 
 const BUTTONS = { left: 0, middle: 1, right: 2 };
 
+const UNDEFINED = '\u0000undefined';
+
+// Runs in the page: `value` with undefined, in plain arrays and objects too, put as a marker.
+function markUndefined(value) {
+  const mark = (v) => {
+    if (v === undefined) return '\u0000undefined';
+    if (Array.isArray(v)) return v.map(mark);
+    if (v && typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype) {
+      return Object.fromEntries(Object.entries(v).map(([key, item]) => [key, mark(item)]));
+    }
+    return v;
+  };
+  return mark(value);
+}
+
+function unmarkUndefined(value) {
+  if (value === UNDEFINED) return undefined;
+  if (Array.isArray(value)) return value.map(unmarkUndefined);
+  if (value && typeof value === 'object' && Object.getPrototypeOf(value) === Object.prototype) {
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, unmarkUndefined(item)]));
+  }
+  return value;
+}
+
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 
@@ -86,11 +110,11 @@ class WebDriverPage {
     return this.call(typeof fn === 'string' ? `() => (${fn})` : String(fn), arg);
   }
 
-  // WebDriver answers null for undefined, so the page says which of the two it was.
+  // WebDriver answers null for undefined, so the page marks where undefined was.
   async call(source, arg) {
-    const [defined, value] = await this.command(() => this.driver.executeScript(
-      `return Promise.resolve((${source})(arguments[0])).then((value) => [value !== undefined, value]);`, arg));
-    return defined ? value : undefined;
+    const answer = await this.command(() => this.driver.executeScript(
+      `return Promise.resolve((${source})(arguments[0])).then(${markUndefined});`, arg));
+    return unmarkUndefined(answer);
   }
 
   $eval(selector, fn, arg) {

@@ -86,8 +86,8 @@ async function launchWebKit({ proxy, viewport = { width: 1280, height: 800 } }) 
       XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home, XDG_RUNTIME_DIR: home, NO_AT_BRIDGE: '1',
       GSETTINGS_BACKEND: 'memory', WEBKIT_DISABLE_DMABUF_RENDERER: '1' };
     // The browser takes its proxy from the environment (the driver's proxy capability is not applied);
-    // the driver reaches the browser on the loopback address, which must not go through the proxy.
-    Object.assign(env, { http_proxy: 'http://' + proxy, https_proxy: 'http://' + proxy, no_proxy: '127.0.0.1,localhost' });
+    // the driver's own connection to the browser goes through it too.
+    Object.assign(env, { http_proxy: 'http://' + proxy, https_proxy: 'http://' + proxy, no_proxy: '' });
     for (const name of ['HTTP_PROXY', 'HTTPS_PROXY', 'NO_PROXY', 'all_proxy', 'ALL_PROXY']) delete env[name];
     const driverProcess = spawn(DRIVER, ['--port=' + port, '--host=127.0.0.1'], { env, stdio: 'ignore', detached: true });
     processes.push(driverProcess);
@@ -96,10 +96,14 @@ async function launchWebKit({ proxy, viewport = { width: 1280, height: 800 } }) 
       browserName: 'MiniBrowser',
       acceptInsecureCerts: true,
       unhandledPromptBehavior: 'dismiss',
-      'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+      // As the Linux program's web view: scripts may open windows (the print window) without a gesture.
+      'webkitgtk:browserOptions': { binary: MINIBROWSER,
+        args: ['--automation', '--javascript-can-open-windows-automatically=true'] },
     };
     const driver = await withTimeout(new Builder().usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities(capabilities).build(), START_TIMEOUT, 'WebKit session start');
+    // A page script may run as long as the test allows it; the test's own timeout bounds it.
+    await driver.manage().setTimeouts({ script: 600000 });
     return { driver, close: () => close(driver) };
   } catch (error) {
     await close();
