@@ -55,7 +55,7 @@ test('the recent-files list', async (t) => {
     assert.equal(await page.isVisible('#recent-dropdown'), true);
   });
 
-  await t.test('the list keeps ten entries, one per name, newest first', async () => {
+  await t.test('the list keeps ten entries, one per name, newest first', { skip: NO_FILE_HANDLES }, async () => {
     await addInOrder(page, Array.from({ length: 11 }, (_, i) => [`file${i}.md`, null]));
     assert.deepEqual((await recentEntries(page)).map((entry) => entry.name),
       ['file10.md', 'file9.md', 'file8.md', 'file7.md', 'file6.md', 'file5.md', 'file4.md', 'file3.md', 'file2.md', 'file1.md']);
