@@ -78,8 +78,6 @@ class WebDriverPage {
       press: (key) => this.command(() => this.pressKeys(key)),
       type: (text) => this.command(() => this.typeText(text)),
       insertText: (text) => this.evaluate((value) => document.execCommand('insertText', false, value), text),
-      down: (key) => this.command(() => this.driver.actions().keyDown(keyValue(key)).perform()),
-      up: (key) => this.command(() => this.driver.actions().keyUp(keyValue(key)).perform()),
     };
     this.mouse = {
       move: (x, y, options = {}) => this.command(() => this.moveMouse(x, y, options.steps || 1)),
@@ -201,11 +199,6 @@ class WebDriverPage {
     await this.withElement(selector, (element) => element.click(), options.timeout);
   }
 
-  async dblclick(selector) {
-    const box = await this.locator(selector).boundingBox();
-    return this.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { clickCount: 2 });
-  }
-
   // As playwright does: focus, select everything, insert the text as typed text (one input event).
   fill(selector, value) {
     return this.$eval(selector, (element, text) => {
@@ -231,15 +224,8 @@ class WebDriverPage {
     return this.keyboard.press(key);
   }
 
-  async type(selector, text) {
-    await this.focus(selector);
-    return this.keyboard.type(text);
-  }
-
   textContent(selector) { return this.$eval(selector, (element) => element.textContent); }
-  innerText(selector) { return this.$eval(selector, (element) => element.innerText); }
   inputValue(selector) { return this.$eval(selector, (element) => element.value); }
-  getAttribute(selector, name) { return this.$eval(selector, (element, n) => element.getAttribute(n), name); }
   isChecked(selector) { return this.$eval(selector, (element) => element.checked); }
 
   isVisible(selector) {
@@ -281,12 +267,6 @@ class WebDriverPage {
         const box = element.getBoundingClientRect();
         return { x: box.x, y: box.y, width: box.width, height: box.height };
       }),
-      click: (options) => page.click(selector, options),
-      focus: () => page.focus(selector),
-      isVisible: () => page.isVisible(selector),
-      textContent: () => page.textContent(selector),
-      evaluate: (fn, arg) => page.$eval(selector, fn, arg),
-      count: () => page.$$eval(selector, (all) => all.length),
     };
   }
 
@@ -366,8 +346,6 @@ class WebDriverPage {
     });
   }
 
-  viewportSize() { return this.context.viewport; }
-
   async close() {
     await this.command(async () => {
       await this.driver.close();
@@ -437,4 +415,4 @@ class WebDriverContext {
   }
 }
 
-module.exports = { WebDriverContext, WebDriverPage, KEYS };
+module.exports = { WebDriverContext };
