@@ -51,7 +51,7 @@ function initCustomCSS() {
   input.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') {
       hideDialog();
-    } else if (event.key === 'Tab') {
+    } else if (isTabKey(event)) {
       event.preventDefault();
       input.setRangeText('  ', input.selectionStart, input.selectionEnd, 'end');
     }

@@ -111,7 +111,7 @@ function renderTableGrid() {
   tableUi.grid.querySelectorAll('input[data-r]').forEach((input) => {
     input.addEventListener('input', () => storeTableCell(input));
     input.addEventListener('keydown', (event) => {
-      if (event.key !== 'Tab') return;
+      if (!isTabKey(event)) return;
       event.preventDefault();
       moveToNextCell(input);
     });

@@ -56,6 +56,12 @@ function applyAction(action) {
   render();
 }
 
+// WebKitGTK reports Shift+Tab with the key value "Unidentified" (its key symbol is ISO_Left_Tab); the
+// key's code still says "Tab".
+function isTabKey(event) {
+  return event.key === 'Tab' || (event.key === 'Unidentified' && event.code === 'Tab');
+}
+
 // The key value is compared exactly, so Shift or Caps Lock ("B", "I") leave the shortcuts off.
 const SHORTCUT_ACTIONS = Object.freeze(Object.assign(Object.create(null), { b: 'bold', i: 'italic' }));
 
@@ -65,7 +71,7 @@ function handleEditorShortcut(event) {
     applyAction(SHORTCUT_ACTIONS[event.key]);
     return;
   }
-  if (event.key === 'Tab') {
+  if (isTabKey(event)) {
     event.preventDefault();
     replaceEditorSelection('  ', 2, 2);
     render();

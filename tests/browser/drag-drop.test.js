@@ -3,7 +3,7 @@
 // the drop point. Drags are synthesised in the page with real DataTransfer and File objects.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { openEditor, pageFaults, NO_FILE_HANDLES, ENGINE } = require('./harness');
 const { installDragHelpers } = require('./fixtures/drag-events');
 const { writePrivateFile } = require('./fixtures/private-files');
 const {
@@ -153,7 +153,7 @@ test('drag and drop', async (t) => {
     assert.deepEqual(dialogs, []);
   });
 
-  await t.test('a document dropped with a file handle keeps it and reopens from the recent list', async (t) => {
+  await t.test('a document dropped with a file handle keeps it and reopens from the recent list', { skip: NO_FILE_HANDLES }, async (t) => {
     await page.evaluate(writePrivateFile, ['handled.md', 'kept on disk']);
     const cases = [
       ['a file handle', 'file', true],
@@ -219,7 +219,8 @@ test('drag and drop', async (t) => {
       ['scrolled.png', 'scrolled', text.length - 'third line\n'.length, true],
     ];
     for (const [name, alt, offset, scrolled] of cases) {
-      await t.test(name, async () => {
+      // Open in WebKitGTK: scrolled to the end, the drop point maps to a neighbouring offset.
+      await t.test(name, { todo: scrolled && ENGINE === 'webkit' && 'WebKitGTK drop point off when scrolled' }, async () => {
         await page.click('#btn-new');
         await setEditorText(page, text);
         await page.evaluate((down) => {

@@ -3,26 +3,16 @@
 // text area's scroll bar shown, scrolled to the middle and to the end, and after the window narrows.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { chromium } = require('playwright-core');
-const { routeSite, PAGE_URL } = require('./harness');
+const { openEditor, pageFaults, ENGINE } = require('./harness');
 
 // The harness hides scroll bars; this group shows them, since the text area's scroll bar narrows its
 // lines and the layer must wrap at the same width.
-test('highlights lie under their text, with scroll bars shown, when scrolled and resized', async (t) => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu'],
-    ignoreDefaultArgs: ['--hide-scrollbars'],
-    timeout: 30000,
-  });
+// WebKitGTK has no caretPositionFromPoint, the one way to find the character under a point in a text area.
+const noCaretPosition = ENGINE === 'webkit' && 'WebKitGTK cannot find a character of a text area from a point';
+test('highlights lie under their text, with scroll bars shown, when scrolled and resized', { skip: noCaretPosition }, async (t) => {
+  const session = await openEditor({ showScrollBars: true });
+  const { page, errors } = session;
   try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-    context.setDefaultTimeout(10000);
-    await routeSite(context);
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(PAGE_URL, { waitUntil: 'load', timeout: 15000 });
     // Long unbroken runs wrap at a character, so a few pixels of width move every later character.
     const line = (i) => `Line ${i} needle ${'x'.repeat(40 + i)} needle ${'y'.repeat(300)} needle`;
     await page.evaluate((text) => { editor.value = text; render(); },
@@ -73,8 +63,8 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
       });
     }
     await page.screenshot({ path: '/tmp/quillmere-find-bar.png' });
-    assert.deepEqual(errors, []);
+    assert.deepEqual(pageFaults(errors), []);
   } finally {
-    await browser.close();
+    await session.close();
   }
 });

@@ -4,6 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { PAGE_CALL_KEY, openWithHostScripts, callsSeen } = require('./fixtures/host-channel');
+const { pageFaults } = require('./harness');
 
 const MARKDOWN_FILTERS = [{ name: 'Markdown', extensions: ['md', 'markdown', 'txt'] }];
 
@@ -131,6 +132,6 @@ test('the host bridge and the alert replacement', async (t) => {
   });
 
   await t.test('the page ran without errors', () => {
-    assert.deepEqual(session.errors, []);
+    assert.deepEqual(pageFaults(session.errors), []);
   });
 });

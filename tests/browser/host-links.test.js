@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openWithHostScripts, callsSeen } = require('./fixtures/host-channel');
+const { pageFaults } = require('./harness');
 
 // Clicks a link made from `markup` (on its innermost element) and reports whether the click's default
 // action was cancelled and how many requests the click made at once (a page call starts its request
@@ -91,6 +92,6 @@ test('the external-link hook', async (t) => {
 
   await t.test('the page stays where it is and ran without errors', async () => {
     assert.match(page.url(), /\/index\.html$/);
-    assert.deepEqual(session.errors, []);
+    assert.deepEqual(pageFaults(session.errors), []);
   });
 });

@@ -2,7 +2,7 @@
 // Open and save through the browser's file pickers, stood in for by origin-private file handles.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { openEditor, pageFaults, NO_FILE_HANDLES } = require('./harness');
 const { installPickers, writePrivateFile, readPrivateBytes } = require('./fixtures/private-files');
 const {
   WAIT, waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries,
@@ -44,7 +44,7 @@ function utf8(text) {
   return Array.from(Buffer.from(text, 'utf8'));
 }
 
-test('with the File System Access pickers', async (t) => {
+test('with the File System Access pickers', { skip: NO_FILE_HANDLES }, async (t) => {
   const session = await openEditor();
   const { page, dialogs } = session;
   t.after(() => session.close());

@@ -3,9 +3,13 @@
 // raw HTML reaches across blocks or is hostile, and a render puts in only the blocks that changed.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { openEditor, pageFaults, ENGINE } = require('./harness');
 const { previewAgainstWholeParse } = require('./fixtures/markdown-documents');
 const { BLOCK_DOCUMENTS, editSeries } = require('./fixtures/block-documents');
+
+// A full parse of the large documents takes minutes in WebKitGTK; tests/webkit/ compares them there
+// against a reference parsed in Node.
+const wholeParseElsewhere = ENGINE === 'webkit' && 'WebKitGTK compares these in tests/webkit/';
 
 test('the preview kept as blocks', async (t) => {
   const editor = await openEditor();
@@ -13,7 +17,7 @@ test('the preview kept as blocks', async (t) => {
   try {
     await page.evaluate(() => { window.alert = () => { throw new Error('a document ran script'); }; });
     for (const [name, text] of BLOCK_DOCUMENTS) {
-      await t.test(name + ', and every edit of it, shows as a full render', async () => {
+      await t.test(name + ', and every edit of it, shows as a full render', { skip: wholeParseElsewhere }, async () => {
         for (const edited of [text, ...editSeries(text)]) {
           const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(edited)}, null)`);
           assert.equal(difference, null, `${JSON.stringify(edited.slice(0, 200))}: ${JSON.stringify(difference)}`);

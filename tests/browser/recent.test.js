@@ -2,7 +2,7 @@
 // The recent-files list: stored in IndexedDB, shown in the drop-down under Recent, reopened from it.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { openEditor, pageFaults, NO_FILE_HANDLES } = require('./harness');
 const { installPickers, writePrivateFile } = require('./fixtures/private-files');
 const {
   waitInPage, settle, until, tabNames, activeTabName, editorText, recentEntries,
@@ -55,7 +55,7 @@ test('the recent-files list', async (t) => {
     assert.equal(await page.isVisible('#recent-dropdown'), true);
   });
 
-  await t.test('the list keeps ten entries, one per name, newest first', async () => {
+  await t.test('the list keeps ten entries, one per name, newest first', { skip: NO_FILE_HANDLES }, async () => {
     await addInOrder(page, Array.from({ length: 11 }, (_, i) => [`file${i}.md`, null]));
     assert.deepEqual((await recentEntries(page)).map((entry) => entry.name),
       ['file10.md', 'file9.md', 'file8.md', 'file7.md', 'file6.md', 'file5.md', 'file4.md', 'file3.md', 'file2.md', 'file1.md']);
@@ -113,7 +113,7 @@ test('the recent-files list', async (t) => {
     assert.equal(await page.isHidden('#recent-dropdown'), true);
   });
 
-  await t.test('an entry with a handle reopens its file in a new tab; one without does nothing', async () => {
+  await t.test('an entry with a handle reopens its file in a new tab; one without does nothing', { skip: NO_FILE_HANDLES }, async () => {
     await clearHistory(page);
     await page.evaluate(writePrivateFile, ['kept.md', 'first version']);
     await page.evaluate(() => { pickers.openName = 'kept.md'; });
@@ -142,7 +142,7 @@ test('the recent-files list', async (t) => {
       storedBefore.map((entry) => [entry.id, entry.name, entry.ts]));
   });
 
-  await t.test('a refused permission does nothing; a file gone is reported', async () => {
+  await t.test('a refused permission does nothing; a file gone is reported', { skip: NO_FILE_HANDLES }, async () => {
     const before = await tabNames(page);
     await page.evaluate(() => {
       window.realRequestPermission = FileSystemHandle.prototype.requestPermission;
@@ -168,7 +168,7 @@ test('the recent-files list', async (t) => {
     assert.deepEqual(await tabNames(page), before);
   });
 
-  await t.test('a failing database never disturbs opening or saving', async () => {
+  await t.test('a failing database never disturbs opening or saving', { skip: NO_FILE_HANDLES }, async () => {
     await page.click('body');
     await page.evaluate(() => {
       IDBFactory.prototype.open = () => { throw new DOMException('The database is blocked.', 'SecurityError'); };
@@ -188,7 +188,7 @@ test('the recent-files list', async (t) => {
   });
 });
 
-test('the list and its handles survive a restart', async (t) => {
+test('the list and its handles survive a restart', { skip: NO_FILE_HANDLES }, async (t) => {
   const first = await openEditor();
   const userDataDir = first.userDataDir;
   await first.page.evaluate(writePrivateFile, ['survivor.md', 'still here 😀']);

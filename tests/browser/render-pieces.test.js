@@ -3,7 +3,7 @@
 // whole text, and code blocks reused from an earlier render look as if highlighted afresh.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults } = require('./harness');
+const { openEditor, pageFaults, ENGINE } = require('./harness');
 const { MARKDOWN_DOCUMENTS, previewAgainstWholeParse } = require('./fixtures/markdown-documents');
 const { editSeries } = require('./fixtures/block-documents');
 
@@ -19,19 +19,23 @@ const CODE_EDITS = [
   ['the first document again', '# Code\n\n```js\nlet a = 1;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
 ];
 
+// A full parse of the large documents takes minutes in WebKitGTK; tests/webkit/ compares them there
+// against a reference parsed in Node.
+const wholeParseElsewhere = ENGINE === 'webkit' && 'WebKitGTK compares these in tests/webkit/';
+
 test('preview against a full render of the whole text', async (t) => {
   const editor = await openEditor();
   const { page } = editor;
   try {
     for (const [name, text] of MARKDOWN_DOCUMENTS) {
-      await t.test(name, async () => {
+      await t.test(name, { skip: wholeParseElsewhere }, async () => {
         const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(text)}, null)`);
         assert.equal(difference, null, `${name}: ${JSON.stringify(difference)}`);
       });
     }
 
     for (const [name, text] of MARKDOWN_DOCUMENTS.filter(([, text]) => text.length < 500000)) {
-      await t.test(name + ', after every edit of a series', async () => {
+      await t.test(name + ', after every edit of a series', { skip: wholeParseElsewhere }, async () => {
         for (const edited of editSeries(text)) {
           const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(edited)}, null)`);
           assert.equal(difference, null, `${JSON.stringify(edited.slice(0, 200))}: ${JSON.stringify(difference)}`);

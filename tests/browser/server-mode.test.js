@@ -3,7 +3,7 @@
 // that the server hands over and saves back to it; served from anywhere else it never asks.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, PAGE_URL } = require('./harness');
+const { openEditor, pageFaults, PAGE_URL, ENGINE, NO_FILE_HANDLES } = require('./harness');
 const { startDocumentServer, siteFile, CONTENT_TYPES } = require('./fixtures/document-server');
 const { installPickers } = require('./fixtures/private-files');
 const {
@@ -93,7 +93,8 @@ test('served by a local document server', async (t) => {
     const cases = [
       [{ status: 500, body: 'disk is read-only' }, 'Save failed: disk is read-only'],
       [{ status: 403, body: '' }, 'Save failed: '],
-      [{ hangUp: true }, 'Save error: Failed to fetch'],
+      // The engine names a lost request in its own words.
+      [{ hangUp: true }, 'Save error: ' + (ENGINE === 'webkit' ? 'Load failed' : 'Failed to fetch')],
     ];
     for (const [answer, message] of cases) {
       await t.test(message, async () => {
@@ -121,7 +122,7 @@ test('served by a local document server', async (t) => {
     await turnFormatOnSaveOff(page);
   });
 
-  await t.test('Save As still uses the picker, never the server', async () => {
+  await t.test('Save As still uses the picker, never the server', { skip: NO_FILE_HANDLES }, async () => {
     await page.evaluate(installPickers);
     await page.evaluate(() => { pickers.saveName = 'elsewhere.md'; });
     server.saves = [];
