@@ -469,6 +469,27 @@ TEST_F(PageCalls, MessageBoxesAnswerWhenClosed) {
     EXPECT_EQ(shell_.message_boxes()[2].kind, MessageKind::Warning);
 }
 
+// A box with the buttons of a question answers whether its first button was pressed; the second,
+// Escape and the close button all answer false.
+TEST_F(PageCalls, QuestionBoxesAnswerTheButtonPressed) {
+    const json buttons = {{"ok", "Discard"}, {"cancel", "Cancel"}};
+    for (const bool confirmed : {true, false}) {
+        auto answer = std::make_shared<std::string>();
+        shell_.deliver_page_call(call_of("plugin:dialog|message", {{"message", "Discard?"}, {"buttons", buttons}}),
+                                 [answer](CallAnswer value) { *answer = std::visit(AnswerText{}, value); });
+        ASSERT_TRUE(shell_.pump_until([&] { return !shell_.message_boxes().empty(); }));
+        const MessageBox box = shell_.message_boxes().back();
+        ASSERT_TRUE(box.question.has_value());
+        EXPECT_EQ(box.question->ok, "Discard");
+        EXPECT_EQ(box.question->cancel, "Cancel");
+        shell_.close_message_box(confirmed);
+        ASSERT_TRUE(shell_.pump_until([&] { return !answer->empty(); }));
+        EXPECT_EQ(*answer, confirmed ? "json:true" : "json:false");
+    }
+    EXPECT_EQ(answer_of(call_of("plugin:dialog|message", {{"message", "x"}, {"buttons", {{"ok", "Discard"}}}})),
+              "error:invalid args `buttons` for command `message`: missing field `cancel`");
+}
+
 TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
     const std::string refusal =
         "error:Scoped command argument at position 0 was found, but failed regex validation "

@@ -403,3 +403,14 @@ def wait_for_file(path, content=None, limit=STEP_SECONDS):
             with open(path, "rb") as file:
                 raise AssertionError(f"{path} holds {file.read()!r}, expected {content!r}") from None
         raise
+
+
+def answer_close_question(desktop, window, discard):
+    """Closes `window`, whose page holds changed text, waits for the question box that the close
+    brings up ("Cancel" has the focus) and chooses "Discard" or cancels with Escape; answers the box."""
+    desktop.close(window)
+    box = desktop.window("Quillmere")
+    desktop.focus(box)
+    desktop.key(*(["Tab", "Return"] if discard else ["Escape"]))
+    desktop.wait_gone(box, "the question box to close")
+    return box
