@@ -33,18 +33,20 @@ test('closing a tab in a browser', async (t) => {
   await t.test('unchanged tabs close at once: the welcome text, a new tab, an opened file', async () => {
     await resetTabs(page, [['opened.md', 'as opened\n']]);
     await page.click('#tab-bar .tab-new');
-    for (const name of ['untitled.md', 'opened.md', 'untitled.md']) {
-      const before = (await tabNames(page)).length;
-      await closeButton(page, name).last().click();
-      assert.equal((await tabNames(page)).length, before - 1, name);
+    // The welcome tab first, then the new tab, then the opened file, which gives way to a welcome tab.
+    for (const [name, remaining] of [['untitled.md', 2], ['untitled.md', 1], ['opened.md', 1]]) {
+      await closeButton(page, name).first().click();
+      await waitInPage(page, (n) => tabs.length === n, remaining);
       assert.equal(await questionShown(page), false, name);
     }
     assert.deepEqual(await tabNames(page), ['untitled.md']);
+    assert.equal(await page.evaluate(() => editor.value === DEFAULT_MD), true);
   });
 
   await t.test('a changed tab asks, naming the file, with Cancel focused', async () => {
     await resetTabs(page, [['notes.md', 'first\n']]);
     await page.click('#editor');
+    await page.evaluate(() => editor.setSelectionRange(0, 0));
     await page.keyboard.type('typed ');
     await closeButton(page, 'notes.md').click();
     await page.waitForSelector('#discard-modal:not([hidden])', WAIT);

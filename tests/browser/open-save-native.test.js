@@ -86,20 +86,21 @@ test('with the host bridge', async (t) => {
   });
 
   await t.test('a saved file keeps its line ends and byte-order mark', async (t) => {
-    for (const [what, fileText, shown, saved] of LINE_END_CASES) {
+    for (const [index, [what, fileText, shown, saved]] of LINE_END_CASES.entries()) {
       await t.test(what, async () => {
-        await steerHost(page, { openAnswer: '/home/ana/ends.md', files: { '/home/ana/ends.md': fileText } });
+        const path = `/home/ana/ends-${index}.md`;
+        await steerHost(page, { openAnswer: path, files: { [path]: fileText } });
         await page.click('#btn-open');
         await afterCalls(page, 2);
         assert.equal(await editorText(page), shown);
         await setEditorText(page, shown + LINE_END_EDIT);
         // Another tab in between: the format belongs to the document, not to the page.
         await page.click('#btn-new');
-        await page.click('#tab-bar .tab:has-text("ends.md")');
+        await page.click(`#tab-bar .tab:has-text("ends-${index}.md")`);
         await steerHost(page, {});
         await page.click('#btn-save');
         await afterCalls(page, 1);
-        assert.deepEqual(await hostCalls(page), [['writeDocument', '/home/ana/ends.md', saved]]);
+        assert.deepEqual(await hostCalls(page), [['writeDocument', path, saved]]);
       });
     }
   });

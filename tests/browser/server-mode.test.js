@@ -125,6 +125,8 @@ test('served by a local document server', async (t) => {
         assert.deepEqual(JSON.parse(server.saves[0].body), { content: saved });
       });
     }
+    // The tests after this one take a document with line feeds and no mark.
+    await loadWith(page, server, { status: 200, body: { content: ASTRAL_TEXT, filename: 'served.md' } });
   });
 
   await t.test('Format on save cleans the text before it is sent', async () => {
