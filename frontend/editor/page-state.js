@@ -23,6 +23,9 @@ const toggleSync = document.getElementById('toggle-sync');
 let currentFilename = 'untitled.md';
 let fileHandle = null;
 let nativeFilePath = null;
+// The line end and byte-order mark that its saves write (files/document-format.js).
+const NEW_DOCUMENT_FORMAT = Object.freeze({ lineEnd: '\n', bom: false });
+let documentFormat = NEW_DOCUMENT_FORMAT;
 
 // Tab records, the active tab's id and the id the next new tab gets.
 let tabs = [];

@@ -63,13 +63,16 @@ function escapeHtml(text) {
 }
 
 // A new record with the next id; it is not added to `tabs`. Empty or missing values take the defaults.
-function makeTab(filename, content, handle) {
+// `savedContent` is the text as last opened or saved, which closing compares the text with.
+function makeTab(filename, content, handle, format) {
   return {
     id: nextTabId++,
     filename: filename || 'untitled.md',
     content: content || '',
+    savedContent: content || '',
     fileHandle: handle || null,
     nativeFilePath: null,
+    format: format || NEW_DOCUMENT_FORMAT,
     scrollTop: 0,
     selStart: 0,
     selEnd: 0,
@@ -88,9 +91,16 @@ function saveActiveState() {
   tab.filename = currentFilename;
   tab.fileHandle = fileHandle;
   tab.nativeFilePath = nativeFilePath;
+  tab.format = documentFormat;
   tab.scrollTop = editor.scrollTop;
   tab.selStart = editor.selectionStart;
   tab.selEnd = editor.selectionEnd;
+}
+
+// What was last opened or saved in the active tab: closing asks only when the text differs from it.
+function recordSavedText(text) {
+  const tab = findTabRecord(activeTabId);
+  if (tab) tab.savedContent = text;
 }
 
 // Makes a tab active. Saves nothing: callers leaving a tab save it first. Scroll offset and selection
@@ -107,6 +117,7 @@ function loadTab(id) {
   currentFilename = tab.filename;
   fileHandle = tab.fileHandle;
   nativeFilePath = tab.nativeFilePath;
+  documentFormat = tab.format;
   statusFile.textContent = tab.filename;
   render();
   requestAnimationFrame(() => {
@@ -166,18 +177,18 @@ function renderTabBar() {
 }
 
 // Opens a document in a new tab at the right end and makes it active.
-function openNewTab(filename, content, handle) {
+function openNewTab(filename, content, handle, format) {
   saveActiveState();
-  const tab = makeTab(filename, content, handle);
+  const tab = makeTab(filename, content, handle, format);
   tabs.push(tab);
   loadTab(tab.id);
   renderTabBar();
   editor.focus();
 }
 
-// Closes a tab without asking. The last tab is replaced by a fresh welcome tab; closing the active tab
-// activates its right neighbour, or the new last tab.
-function closeTab(id) {
+// Closes a tab. The last tab is replaced by a fresh welcome tab; closing the active tab activates its
+// right neighbour, or the new last tab.
+function removeTab(id) {
   const index = tabs.findIndex((tab) => tab.id === id);
   if (index === -1) return;
   if (tabs.length === 1) {
@@ -192,6 +203,19 @@ function closeTab(id) {
   renderTabBar();
 }
 
+// A tab with changed text closes only once the user chose to discard it; any other closes at once.
+function closeTab(id) {
+  const tab = findTabRecord(id);
+  if (!tab) return;
+  if (!hasUnsavedChanges(tab)) {
+    removeTab(id);
+    return;
+  }
+  askToDiscard(discardQuestion([tab.filename], 'it')).then((discard) => {
+    if (discard) removeTab(id);
+  });
+}
+
 // Start-up: the welcome document in tab 0.
 function bootstrapFirstTab() {
   editor.value = DEFAULT_MD;
@@ -200,8 +224,10 @@ function bootstrapFirstTab() {
     id: 0,
     filename: 'untitled.md',
     content: editor.value,
+    savedContent: editor.value,
     fileHandle: null,
     nativeFilePath: null,
+    format: NEW_DOCUMENT_FORMAT,
     scrollTop: 0,
     selStart: 0,
     selEnd: 0,

@@ -105,11 +105,11 @@ function initDragDrop() {
     );
     let text;
     try {
-      text = await file.text();
+      text = await readFileText(file);
     } catch (error) {
       return; // An unreadable file opens nothing.
     }
-    openNewTab(file.name, text, handle);
+    openFileInNewTab(file.name, text, handle);
     addRecentFile(handle ? handle.name : file.name, handle);
   }
 

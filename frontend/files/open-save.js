@@ -87,9 +87,9 @@ async function nativeOpenFile() {
   try {
     const path = await window.nativeHost.pickOpenPath();
     if (!path) return;
-    const text = await window.nativeHost.readDocument(path);
+    const fileText = await window.nativeHost.readDocument(path);
     const name = nameFromPath(path);
-    openNewTab(name, text, null);
+    openFileInNewTab(name, fileText, null);
     nativeFilePath = path;
     currentFilename = name;
     fileHandle = null;
@@ -103,10 +103,12 @@ async function nativeOpenFile() {
 
 async function nativeSaveTo(path) {
   applyFormatOnSave();
-  await window.nativeHost.writeDocument(path, editor.value);
+  const text = editor.value;
+  await window.nativeHost.writeDocument(path, fileTextOf(text, documentFormat));
   const name = nameFromPath(path);
   nativeFilePath = path;
   recordSavedDocument(name);
+  recordSavedText(text);
   addRecentFile(name, null);
 }
 
@@ -135,14 +137,17 @@ function showServerSavedNote() {
 
 async function serverSave() {
   applyFormatOnSave();
+  const text = editor.value;
   try {
     const response = await fetch('/api/save', {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ content: editor.value }),
+      body: JSON.stringify({ content: fileTextOf(text, documentFormat) }),
     });
-    if (response.ok) showServerSavedNote();
-    else alert('Save failed: ' + (await response.text()));
+    if (response.ok) {
+      recordSavedText(text);
+      showServerSavedNote();
+    } else alert('Save failed: ' + (await response.text()));
   } catch (error) {
     reportFailure('Save error: ', error);
   }
@@ -158,11 +163,14 @@ async function initServerMode() {
     const data = await response.json();
     if (!data.content && data.content !== '') return;
     serverMode = true;
-    editor.value = data.content;
+    const { text, format } = documentFromFile(data.content);
+    editor.value = text;
+    documentFormat = format;
     currentFilename = data.filename || 'untitled.md';
     showFileName(currentFilename);
     render();
     saveActiveState();
+    recordSavedText(text);
     renderTabBar();
   } catch (error) {
     // No server or no usable answer: the page stays in its normal mode.
@@ -173,10 +181,12 @@ async function initServerMode() {
 
 async function saveToHandle(handle) {
   applyFormatOnSave();
+  const text = editor.value;
   const writable = await handle.createWritable();
-  await writable.write(editor.value);
+  await writable.write(fileTextOf(text, documentFormat));
   await writable.close();
   recordSavedDocument(handle.name);
+  recordSavedText(text);
   addRecentFile(handle.name, handle);
 }
 
@@ -208,13 +218,15 @@ async function pickerSave() {
 async function pickerOpen() {
   try {
     const [handle] = await window.showOpenFilePicker({ types: PICKER_OPEN_TYPES, multiple: false });
-    const text = await (await handle.getFile()).text();
+    const { text, format } = documentFromFile(await readFileText(await handle.getFile()));
     editor.value = text;
+    documentFormat = format;
     currentFilename = handle.name;
     fileHandle = handle;
     showFileName(handle.name);
     render();
     saveActiveState();
+    recordSavedText(text);
     renderTabBar();
     addRecentFile(handle.name, handle);
   } catch (error) {
@@ -229,10 +241,11 @@ function readChosenFile() {
   if (!file) return;
   const reader = new FileReader();
   reader.onload = () => {
-    openNewTab(file.name, reader.result, null);
+    openFileInNewTab(file.name, new TextDecoder('utf-8', { ignoreBOM: true }).decode(reader.result), null);
     addRecentFile(file.name, null);
   };
-  reader.readAsText(file, 'UTF-8');
+  // Read as bytes, so that a leading byte-order mark is seen and written back on save.
+  reader.readAsArrayBuffer(file);
   // Emptied so that choosing the same file again is a change too.
   fileInput.value = '';
 }
@@ -244,8 +257,9 @@ function downloadSave() {
   currentFilename = name;
   showFileName(name);
   saveActiveState();
+  recordSavedText(editor.value);
   renderTabBar();
-  download(editor.value, name, 'text/markdown');
+  download(fileTextOf(editor.value, documentFormat), name, 'text/markdown');
 }
 
 // ---- Wiring ----

@@ -94,8 +94,8 @@ function initRecentFiles() {
     if (!entry.handle) return;
     try {
       if ((await entry.handle.requestPermission({ mode: 'read' })) !== 'granted') return;
-      const text = await (await entry.handle.getFile()).text();
-      openNewTab(entry.handle.name, text, entry.handle);
+      const text = await readFileText(await entry.handle.getFile());
+      openFileInNewTab(entry.handle.name, text, entry.handle);
       dropdown.hidden = true;
     } catch (error) {
       reportFailure('Could not open file: ', error);

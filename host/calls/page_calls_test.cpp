@@ -469,6 +469,57 @@ TEST_F(PageCalls, MessageBoxesAnswerWhenClosed) {
     EXPECT_EQ(shell_.message_boxes()[2].kind, MessageKind::Warning);
 }
 
+// The window closes at once when its page has no question (or gave none); with a question it asks
+// in a warning box and closes only on "Discard".
+TEST_F(PageCalls, CloseRequestsAskOnlyWithAQuestion) {
+    std::vector<bool> decisions;
+    const auto decided = [&decisions](bool close) { decisions.push_back(close); };
+    shell_.answer_close_request(std::nullopt, decided);
+    shell_.answer_close_request(std::string(), decided);
+    ASSERT_TRUE(shell_.pump_until([&] { return decisions.size() == 2; }));
+    EXPECT_EQ(decisions, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(shell_.message_boxes().empty());
+
+    for (const bool discard : {false, true}) {
+        decisions.clear();
+        const std::size_t shown = shell_.message_boxes().size();
+        shell_.answer_close_request("\"a.md\" has changes that are not saved.", decided);
+        ASSERT_TRUE(shell_.pump_until([&] { return shell_.message_boxes().size() == shown + 1; }));
+        const MessageBox box = shell_.message_boxes().back();
+        EXPECT_EQ(box.title, "Quillmere");
+        EXPECT_EQ(box.text, "\"a.md\" has changes that are not saved.");
+        EXPECT_EQ(box.kind, MessageKind::Warning);
+        ASSERT_TRUE(box.question.has_value());
+        EXPECT_EQ(std::make_pair(box.question->ok, box.question->cancel), std::make_pair(std::string("Discard"), std::string("Cancel")));
+        EXPECT_TRUE(decisions.empty());
+        shell_.close_message_box(discard);
+        ASSERT_TRUE(shell_.pump_until([&] { return decisions.size() == 1; }));
+        EXPECT_EQ(decisions, std::vector<bool>{discard});
+    }
+}
+
+// A box with the buttons of a question answers whether its first button was pressed; the second,
+// Escape and the close button all answer false.
+TEST_F(PageCalls, QuestionBoxesAnswerTheButtonPressed) {
+    const json buttons = {{"ok", "Discard"}, {"cancel", "Cancel"}};
+    for (const bool confirmed : {true, false}) {
+        auto answer = std::make_shared<std::string>();
+        const std::size_t shown = shell_.message_boxes().size();
+        shell_.deliver_page_call(call_of("plugin:dialog|message", {{"message", "Discard?"}, {"buttons", buttons}}),
+                                 [answer](CallAnswer value) { *answer = std::visit(AnswerText{}, value); });
+        ASSERT_TRUE(shell_.pump_until([&] { return shell_.message_boxes().size() == shown + 1; }));
+        const MessageBox box = shell_.message_boxes().back();
+        ASSERT_TRUE(box.question.has_value());
+        EXPECT_EQ(box.question->ok, "Discard");
+        EXPECT_EQ(box.question->cancel, "Cancel");
+        shell_.close_message_box(confirmed);
+        ASSERT_TRUE(shell_.pump_until([&] { return !answer->empty(); }));
+        EXPECT_EQ(*answer, confirmed ? "json:true" : "json:false");
+    }
+    EXPECT_EQ(answer_of(call_of("plugin:dialog|message", {{"message", "x"}, {"buttons", {{"ok", "Discard"}}}})),
+              "error:invalid args `buttons` for command `message`: missing field `cancel`");
+}
+
 TEST_F(PageCalls, ShellOpenTakesOnlyAddressesOfItsPattern) {
     const std::string refusal =
         "error:Scoped command argument at position 0 was found, but failed regex validation "

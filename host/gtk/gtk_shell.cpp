@@ -87,7 +87,7 @@ void GtkShell::show_save_dialog_impl(const SaveDialog& dialog, PathCallback done
     gtk::show_save_dialog(main_window_, dialog, std::move(done));
 }
 
-void GtkShell::show_message_impl(const MessageBox& box, std::function<void()> closed) {
+void GtkShell::show_message_impl(const MessageBox& box, MessageCallback closed) {
     show_message_box(main_window_, box, std::move(closed));
 }
 

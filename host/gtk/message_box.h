@@ -10,8 +10,8 @@
 
 namespace quillmere::gtk {
 
-// Shows `box` with its kind's icon and one OK button, modal to `owner`. `closed` runs on the main loop
-// once the user has closed it (OK, Escape or the close button).
-void show_message_box(GtkWindow* owner, const MessageBox& box, std::function<void()> closed);
+// Shows `box` with its kind's icon and one OK button, or a question's two, modal to `owner`. `closed`
+// runs on the main loop once the user has closed it (a button, Escape or the close button).
+void show_message_box(GtkWindow* owner, const MessageBox& box, MessageCallback closed);
 
 }  // namespace quillmere::gtk

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gtk/context_menu.h"
+#include "gtk/close_request.h"
 #include "gtk/downloads.h"
 #include "gtk/dropped_files.h"
 #include "gtk/editing_keys.h"
@@ -157,6 +158,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     apply_window_settings(window, definition, shell.context().emblem);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    ask_page_before_closing(window, view, shell);
     webkit_web_view_load_uri(view, page_of(definition).c_str());
     if (definition.visible) {
         gtk_widget_show_all(GTK_WIDGET(window));

@@ -26,11 +26,12 @@
       }));
     },
     // A file that is not UTF-8 is refused rather than opened as a lossy copy, which a save would
-    // then write back over the original.
+    // then write back over the original. A leading byte-order mark stays in the text, so that the
+    // page knows the file has one and writes it back.
     async readDocument(path) {
       const bytes = await call('plugin:fs|read_text_file', { path });
       try {
-        return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+        return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
       } catch (failure) {
         throw new Error('failed to read file as text at path: ' + path + ' with error: the file is not valid UTF-8');
       }
@@ -43,6 +44,14 @@
     async writeDocument(path, text) {
       const bytes = new TextEncoder().encode(text);
       await call('plugin:fs|write_text_file', bytes, { headers: { path: encodeURIComponent(path) } });
+    },
+    // A warning box with two buttons; resolves true for `okLabel`, false for `cancelLabel`, Escape
+    // or the close button.
+    async ask(message, okLabel, cancelLabel) {
+      const answer = await call('plugin:dialog|message', {
+        message, kind: 'warning', buttons: { ok: okLabel, cancel: cancelLabel },
+      });
+      return answer === true;
     },
   };
 })();

@@ -44,6 +44,17 @@ SaveDialog read_save_options(const nlohmann::json& value) {
     return dialog;
 }
 
+// A question's two buttons: {"ok": "Discard", "cancel": "Cancel"}.
+QuestionButtons read_question_buttons(const nlohmann::json& value) {
+    const nlohmann::json buttons = read_object(value);
+    auto label = [&buttons](const char* key) {
+        const auto found = buttons.find(key);
+        if (found == buttons.end()) throw InvalidValue(std::string("missing field `") + key + "`");
+        return read_string(*found);
+    };
+    return {.ok = label("ok"), .cancel = label("cancel")};
+}
+
 MessageKind read_message_kind(const nlohmann::json& value) {
     const std::string kind = read_string(value);
     if (kind == "info") return MessageKind::Info;
@@ -88,8 +99,13 @@ private:
             .title = optional_argument(call, "title", read_string).value_or(shell_->application_name()),
             .text = required_argument(call, "message", read_string),
             .kind = optional_argument(call, "kind", read_message_kind).value_or(MessageKind::Info),
+            .question = optional_argument(call, "buttons", read_question_buttons),
         };
-        shell_->show_message(std::move(box), [answer = call.answer] { answer(nullptr); });
+        // A box answers null once closed; a question whether the user confirmed.
+        const bool question = box.question.has_value();
+        shell_->show_message(std::move(box), [answer = call.answer, question](bool confirmed) {
+            answer(question ? nlohmann::json(confirmed) : nlohmann::json(nullptr));
+        });
     }
 
     // A picked path becomes a dialog grant of the file-system service before it is answered.

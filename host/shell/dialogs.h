@@ -28,12 +28,23 @@ struct SaveDialog {
 
 enum class MessageKind { Info, Warning, Error };
 
-// A box with one OK button, closable with Escape or its close button, sized to its text.
+// The two buttons of a question: `ok` confirms; `cancel`, Escape and the close button do not.
+struct QuestionButtons {
+    std::string ok;      // "Discard"
+    std::string cancel;  // "Cancel"
+};
+
+// A box with one OK button, or the two buttons of a question, closable with Escape or its close
+// button, sized to its text.
 struct MessageBox {
     std::string title;
     std::string text;
     MessageKind kind = MessageKind::Info;
+    std::optional<QuestionButtons> question;
 };
+
+// Called once the box is closed: true when the user confirmed (OK, or a question's `ok` button).
+using MessageCallback = std::function<void(bool confirmed)>;
 
 // The picked absolute path, or nothing when the user cancelled.
 using PathCallback = std::function<void(std::optional<std::string>)>;

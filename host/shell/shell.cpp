@@ -146,8 +146,20 @@ void Shell::show_save_dialog(SaveDialog dialog, PathCallback done) {
     run_on_main_loop([this, dialog = std::move(dialog), done = std::move(done)] { show_save_dialog_impl(dialog, done); });
 }
 
-void Shell::show_message(MessageBox box, std::function<void()> closed) {
+void Shell::show_message(MessageBox box, MessageCallback closed) {
     run_on_main_loop([this, box = std::move(box), closed = std::move(closed)] { show_message_impl(box, closed); });
+}
+
+void Shell::answer_close_request(std::optional<std::string> question, std::function<void(bool)> decided) {
+    if (!question || question->empty()) {
+        run_on_main_loop([decided = std::move(decided)] { decided(true); });
+        return;
+    }
+    MessageBox box{.title = application_name_,
+                   .text = std::move(*question),
+                   .kind = MessageKind::Warning,
+                   .question = QuestionButtons{.ok = "Discard", .cancel = "Cancel"}};
+    show_message(std::move(box), std::move(decided));
 }
 
 void Shell::open_with_default_handler(std::string address, std::function<void(std::optional<std::string>)> done) {

@@ -91,6 +91,10 @@ public:
 
     // Which items of a web view's own context menu stay (the context-menu policy): their positions.
     std::vector<std::size_t> kept_context_menu_items(std::span<const ContextMenuItem> menu) const;
+    // The page's answer to the window's close request (shell/close_request.h): its question, or
+    // nothing when it has none or gave none in time. `decided` runs on the main loop, with true when
+    // the window is to close: at once without a question, else once the user chose to discard.
+    void answer_close_request(std::optional<std::string> question, std::function<void(bool close)> decided);
 
     const ApplicationContext& context() const { return *context_; }
     // The program's own folders for the current user; nothing when they cannot be found.
@@ -110,7 +114,7 @@ public:
     // Shows a dialog owned by the window `main` and passes its result on the main loop.
     void show_open_dialog(OpenDialog dialog, PathCallback done);
     void show_save_dialog(SaveDialog dialog, PathCallback done);
-    void show_message(MessageBox box, std::function<void()> closed);
+    void show_message(MessageBox box, MessageCallback closed);
     // Opens an address with the system's default handler; passes the system's error text, if any.
     void open_with_default_handler(std::string address,
                                    std::function<void(std::optional<std::string> error)> done);
@@ -143,7 +147,7 @@ private:
     virtual void run_on_main_loop_impl(std::function<void()> task) = 0;
     virtual void show_open_dialog_impl(const OpenDialog& dialog, PathCallback done) = 0;
     virtual void show_save_dialog_impl(const SaveDialog& dialog, PathCallback done) = 0;
-    virtual void show_message_impl(const MessageBox& box, std::function<void()> closed) = 0;
+    virtual void show_message_impl(const MessageBox& box, MessageCallback closed) = 0;
     virtual std::optional<std::string> open_with_default_handler_impl(const std::string& address) = 0;
 
     std::unique_ptr<ApplicationContext> context_;

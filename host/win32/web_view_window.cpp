@@ -1,5 +1,6 @@
 #include "win32/web_view_window.h"
 
+#include "shell/own_origin.h"
 #include "win32/win32_shell.h"
 #include "win32/wide_text.h"
 
@@ -128,6 +129,11 @@ LRESULT WebViewWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam
             }
             return 0;
         }
+        case WM_CLOSE:
+            if (look_.label != "main" ||
+                close_request_.close_now(window_, view_.get(), is_own_origin_address(page_address())))
+                DestroyWindow(window_);
+            return 0;
         case WM_DESTROY:
             if (controller_) controller_.get()->lpVtbl->Close(controller_.get());
             view_.reset();
@@ -135,6 +141,7 @@ LRESULT WebViewWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam
             shell_.window_closed(*this);
             return 0;
         default:
+            if (close_request_.handle(window_, message, wparam, lparam, shell_)) return 0;
             return DefWindowProcW(window_, message, wparam, lparam);
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "win32/close_request.h"
 #include "win32/com.h"
 #include "win32/webview2.h"
 
@@ -54,6 +55,7 @@ private:
     HWND window_ = nullptr;
     ComRef<webview2::ICoreWebView2Controller> controller_;
     ComRef<webview2::ICoreWebView2> view_;
+    CloseRequest close_request_;  // the window `main` asks its page before it closes
 };
 
 }  // namespace quillmere::win32

@@ -377,6 +377,8 @@ QUILLMERE_HANDLER(ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2* 
 // ---- Document scripts ----
 
 QUILLMERE_HANDLER(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT errorCode, LPCWSTR result);
+// `result` is the script's value as JSON.
+QUILLMERE_HANDLER(ICoreWebView2ExecuteScriptCompletedHandler, HRESULT errorCode, LPCWSTR result);
 
 #undef QUILLMERE_HANDLER
 
@@ -415,6 +417,8 @@ inline constexpr GUID IID_ICoreWebView2WindowCloseRequestedEventHandler = {
     0x5c19e9e0, 0x092f, 0x486b, {0xaf, 0xfa, 0xca, 0x82, 0x31, 0x91, 0x30, 0x39}};
 inline constexpr GUID IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler = {
     0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
+inline constexpr GUID IID_ICoreWebView2ExecuteScriptCompletedHandler = {
+    0x49511172, 0xcc67, 0x4bca, {0x99, 0x23, 0x13, 0x71, 0x12, 0xf4, 0xc4, 0xcc}};
 
 // The IID of each interface, for the handler template and the test double.
 template <class Interface>
@@ -443,6 +447,7 @@ QUILLMERE_INTERFACE_ID(ICoreWebView2NewWindowRequestedEventArgs);
 QUILLMERE_INTERFACE_ID(ICoreWebView2WindowFeatures);
 QUILLMERE_INTERFACE_ID(ICoreWebView2WindowCloseRequestedEventHandler);
 QUILLMERE_INTERFACE_ID(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler);
+QUILLMERE_INTERFACE_ID(ICoreWebView2ExecuteScriptCompletedHandler);
 #undef QUILLMERE_INTERFACE_ID
 
 // ---- The loader's two entry points ----

@@ -223,10 +223,10 @@ void Win32Shell::show_save_dialog_impl(const SaveDialog& dialog, PathCallback do
     });
 }
 
-void Win32Shell::show_message_impl(const MessageBox& box, std::function<void()> closed) {
+void Win32Shell::show_message_impl(const MessageBox& box, MessageCallback closed) {
     on_dialog_thread([this, owner = main_window_, box, closed = std::move(closed)] {
-        show_task_dialog(owner, box);
-        if (closed) run_on_main_loop(closed);
+        const bool confirmed = show_task_dialog(owner, box);
+        if (closed) run_on_main_loop([closed, confirmed] { closed(confirmed); });
     });
 }
 

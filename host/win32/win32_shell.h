@@ -37,7 +37,7 @@ private:
     void run_on_main_loop_impl(std::function<void()> task) override;
     void show_open_dialog_impl(const OpenDialog& dialog, PathCallback done) override;
     void show_save_dialog_impl(const SaveDialog& dialog, PathCallback done) override;
-    void show_message_impl(const MessageBox& box, std::function<void()> closed) override;
+    void show_message_impl(const MessageBox& box, MessageCallback closed) override;
     std::optional<std::string> open_with_default_handler_impl(const std::string& address) override;
 
     std::optional<std::string> create_environment();

@@ -142,13 +142,21 @@ test('drag and drop', async (t) => {
   await t.test('a document that cannot be read opens nothing and says nothing', async () => {
     const before = await tabNames(page);
     dialogs.length = 0;
+    // Every way of reading the file fails.
     await page.evaluate(() => {
-      window.realFileText = File.prototype.text;
-      File.prototype.text = () => Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+      for (const read of ['text', 'arrayBuffer']) {
+        Object.defineProperty(File.prototype, read, {
+          configurable: true,
+          value: () => Promise.reject(new DOMException('The file could not be read.', 'NotReadableError')),
+        });
+      }
     });
     await dropFiles(page, [{ name: 'unreadable.md', text: 'x' }]);
     await settle(page);
-    await page.evaluate(() => { File.prototype.text = window.realFileText; });
+    await page.evaluate(() => {
+      delete File.prototype.text;
+      delete File.prototype.arrayBuffer;
+    });
     assert.deepEqual(await tabNames(page), before);
     assert.deepEqual(dialogs, []);
   });

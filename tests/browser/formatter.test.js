@@ -4,34 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
-
-// [what it shows, input, expected output]
-const FORMAT_CASES = [
-  ['an empty text stays empty', '', ''],
-  ['a missing final line feed is added', 'a', 'a\n'],
-  ['trailing blank lines leave one line feed', 'a\n\n\n\n', 'a\n'],
-  ['leading blank lines go', '\n\n\n\na', 'a\n'],
-  ['only blank and white-space lines give the empty text', ' \n\t\n \t \n\n', ''],
-  ['blank runs collapse to one blank line', 'a\n\n\nb\n \n\t\n\nc', 'a\n\nb\n\nc\n'],
-  ['a white-space line ending in two spaces becomes two spaces and is kept', 'a\n\t   \n\n\nb', 'a\n  \n\nb\n'],
-  ['two-space lines at start and end are not blank', '  \na\n  ', '  \na\n  \n'],
-  ['three trailing spaces keep two', 'a   \nb', 'a  \nb\n'],
-  ['a tab then two spaces keeps two spaces', 'a\t  \nb', 'a  \nb\n'],
-  ['two spaces then a tab keep none', 'a  \t\nb', 'a\nb\n'],
-  ['one trailing space goes', 'a \nb', 'a\nb\n'],
-  ['carriage returns are trailing white space', 'a\r\nb  \r\n\r\n\r\nc\r', 'a\nb\n\nc\n'],
-  ['Unicode spaces are trailing white space', 'a\u00a0\u3000\nb\u2028\ufeff', 'a\nb\n'],
-  ['a heading without a space gains one', '#Title', '# Title\n'],
-  ['six hashes gain the space', '######Six', '###### Six\n'],
-  ['a hash before a sign gains the space', '#!shebang', '# !shebang\n'],
-  ['seven hashes are left alone', '#######Seven', '#######Seven\n'],
-  ['a lone hash, a hash and a tab, hashes only, an indented hash are left alone',
-    '#\n#\tTab\n###\n #Indented\n#\u00a0nbsp', '#\n#\tTab\n###\n #Indented\n#\u00a0nbsp\n'],
-  ['only the first hash run of a line is touched', '##Two #three', '## Two #three\n'],
-  ['code fences get the same treatment',
-    '```c\n#include <stdio.h>\n\n\nint a; \t\nint b;  \n```', '```c\n# include <stdio.h>\n\nint a;\nint b;  \n```\n'],
-  ['tidy text is returned unchanged', '# Title\n\nLine one  \nline two\n\n- item\n', '# Title\n\nLine one  \nline two\n\n- item\n'],
-];
+const { FORMAT_CASES } = require('./fixtures/format-cases');
 
 test('formatMarkdown', async (t) => {
   const editor = await openEditor();

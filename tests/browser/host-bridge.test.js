@@ -17,10 +17,10 @@ test('the host bridge and the alert replacement', async (t) => {
     host.answer = answer;
   };
 
-  await t.test('nativeHost holds exactly the four functions', async () => {
+  await t.test('nativeHost holds exactly the four file functions and the question', async () => {
     const shape = await page.evaluate(() => Object.keys(nativeHost).map((name) => [name, typeof nativeHost[name]]));
     assert.deepEqual(shape, [['pickOpenPath', 'function'], ['readDocument', 'function'],
-      ['pickSavePath', 'function'], ['writeDocument', 'function']]);
+      ['pickSavePath', 'function'], ['writeDocument', 'function'], ['ask', 'function']]);
   });
 
   await t.test('the dialogs send their options and answer a path or null', async () => {
@@ -50,6 +50,8 @@ test('the host bridge and the alert replacement', async (t) => {
       'the file is not valid UTF-8';
     const cases = [
       [Buffer.from('# Café ✓ 𝄞\r\n', 'utf8'), '# Café ✓ 𝄞\r\n'],
+      // The byte-order mark stays, so that the page can write it back.
+      [Buffer.from('\ufeff# BOM\r\n', 'utf8'), '\ufeff# BOM\r\n'],
       [Buffer.alloc(0), ''],
       [Buffer.from([0x61, 0xff, 0x62]), notUtf8],
       [Buffer.from('caf\xe9 au lait', 'latin1'), notUtf8],
@@ -118,6 +120,17 @@ test('the host bridge and the alert replacement', async (t) => {
       ['plugin:dialog|message', { message: '' }],
     ]);
     assert.deepEqual(session.dialogs, []);
+  });
+
+  await t.test('ask shows a warning with two buttons and answers whether the first was chosen', async () => {
+    for (const [answer, expected] of [[true, true], [false, false], [null, false]]) {
+      reset(() => ({ json: answer }));
+      assert.equal(await page.evaluate(() => nativeHost.ask('Discard "a.md"?', 'Discard', 'Cancel')), expected);
+      assert.deepEqual(host.calls.map((call) => [call.operation, call.args]), [
+        ['plugin:dialog|message',
+          { message: 'Discard "a.md"?', kind: 'warning', buttons: { ok: 'Discard', cancel: 'Cancel' } }],
+      ]);
+    }
   });
 
   await t.test('a window the page opens gets no host bridge', async () => {

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const {
   WAIT, waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries, setEditorText,
-  ASTRAL_TEXT,
+  ASTRAL_TEXT, LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 
 // The browser without File System Access; `prompt` answers from `window.promptAnswer` and records
@@ -89,6 +89,22 @@ test('with neither the host bridge nor the pickers', async (t) => {
         await settle(page);
         assert.deepEqual(await recentEntries(page), recentBefore);
         assert.equal(await page.evaluate(() => localStorage.getItem('md-autosave-filename')), null);
+      });
+    }
+  });
+
+  await t.test('a chosen file is downloaded with its line ends and byte-order mark', async (t) => {
+    for (const [what, fileText, shown, saved] of LINE_END_CASES) {
+      await t.test(what, async () => {
+        const count = await page.evaluate(() => tabs.length);
+        await chooseFile(page, 'ends.md', fileText);
+        await waitInPage(page, (n) => tabs.length === n, count + 1);
+        assert.equal(await editorText(page), shown);
+        await setEditorText(page, shown + LINE_END_EDIT);
+        await page.evaluate(() => { window.promptAnswer = 'ends.md'; });
+        const download = page.waitForEvent('download', WAIT);
+        await page.click('#btn-save');
+        assert.deepEqual(await downloadedBytes(await download), Buffer.from(saved, 'utf8'));
       });
     }
   });

@@ -6,7 +6,7 @@ const { openEditor, pageFaults } = require('./harness');
 const { installFakeNativeHost } = require('./fixtures/fake-native-host');
 const {
   waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries,
-  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT,
+  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT, LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 
 // Resets the fake bridge: its files, its dialog answers and failures, and its call log.
@@ -83,6 +83,39 @@ test('with the host bridge', async (t) => {
     await page.keyboard.press('Control+s');
     await afterCalls(page, 1);
     assert.deepEqual(await hostCalls(page), [['writeDocument', 'C:\\Docs\\notes.md', ASTRAL_TEXT]]);
+  });
+
+  await t.test('a saved file keeps its line ends and byte-order mark', async (t) => {
+    for (const [index, [what, fileText, shown, saved]] of LINE_END_CASES.entries()) {
+      await t.test(what, async () => {
+        const path = `/home/ana/ends-${index}.md`;
+        await steerHost(page, { openAnswer: path, files: { [path]: fileText } });
+        await page.click('#btn-open');
+        await afterCalls(page, 2);
+        assert.equal(await editorText(page), shown);
+        await setEditorText(page, shown + LINE_END_EDIT);
+        // Another tab in between: the format belongs to the document, not to the page.
+        await page.click('#btn-new');
+        await page.click(`#tab-bar .tab:has-text("ends-${index}.md")`);
+        await steerHost(page, {});
+        await page.click('#btn-save');
+        await afterCalls(page, 1);
+        assert.deepEqual(await hostCalls(page), [['writeDocument', path, saved]]);
+      });
+    }
+  });
+
+  await t.test('format on save works on the lines and the file keeps its own line ends', async () => {
+    await steerHost(page, { openAnswer: 'C:\\crlf.md', files: { 'C:\\crlf.md': '\ufeff#T  \r\n\r\n\r\nx \r\n' } });
+    await page.click('#btn-open');
+    await afterCalls(page, 2);
+    await page.click('#toggle-format-save');
+    await steerHost(page, {});
+    await page.click('#btn-save');
+    await afterCalls(page, 1);
+    await turnFormatOnSaveOff(page);
+    assert.deepEqual(await hostCalls(page), [['writeDocument', 'C:\\crlf.md', '\ufeff# T  \r\n\r\nx\r\n']]);
+    assert.equal(await editorText(page), '# T  \n\nx\n');
   });
 
   await t.test('New opens an empty untitled tab without a path, whose first Save asks for one', async () => {

@@ -6,7 +6,7 @@ const { openEditor, pageFaults, NO_FILE_HANDLES } = require('./harness');
 const { installPickers, writePrivateFile, readPrivateBytes } = require('./fixtures/private-files');
 const {
   WAIT, waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries,
-  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT,
+  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT, LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 
 const OPEN_TYPES = [{ description: 'Markdown files', accept: { 'text/markdown': ['.md', '.markdown', '.txt'] } }];
@@ -74,6 +74,21 @@ test('with the File System Access pickers', { skip: NO_FILE_HANDLES }, async (t)
     await waitInPage(page, () => localStorage.getItem('md-autosave-filename') === 'opened.md');
     assert.deepEqual(await pickerCalls(page), []);
     assert.deepEqual(await page.evaluate(readPrivateBytes, 'opened.md'), utf8(ASTRAL_TEXT + 'more 🎉\n'));
+  });
+
+  await t.test('a picked file is saved with its line ends and byte-order mark', async (t) => {
+    for (const [what, fileText, shown, saved] of LINE_END_CASES) {
+      await t.test(what, async () => {
+        await page.evaluate(writePrivateFile, ['ends.md', fileText]);
+        await steerPickers(page, { openName: 'ends.md' });
+        await page.click('#btn-open');
+        await waitInPage(page, (text) => editor.value === text, shown);
+        await setEditorText(page, shown + LINE_END_EDIT);
+        await page.click('#btn-save');
+        await waitForPrivateText(page, 'ends.md', saved);
+        assert.deepEqual(await page.evaluate(readPrivateBytes, 'ends.md'), utf8(saved));
+      });
+    }
   });
 
   await t.test('the first Save of a new tab asks the save picker and keeps the handle', async () => {

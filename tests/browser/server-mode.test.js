@@ -8,6 +8,7 @@ const { startDocumentServer, siteFile, CONTENT_TYPES } = require('./fixtures/doc
 const { installPickers } = require('./fixtures/private-files');
 const {
   waitInPage, settle, until, tabNames, statusName, editorText, setEditorText, turnFormatOnSaveOff, ASTRAL_TEXT,
+  LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -109,6 +110,24 @@ test('served by a local document server', async (t) => {
         assert.equal(await statusName(page), 'served.md');
       });
     }
+  });
+
+  await t.test('Save sends the document with its line ends and byte-order mark', async (t) => {
+    for (const [what, fileText, shown, saved] of LINE_END_CASES) {
+      await t.test(what, async () => {
+        await loadWith(page, server, { status: 200, body: { content: fileText, filename: 'ends.md' } });
+        await turnFormatOnSaveOff(page);
+        assert.equal(await editorText(page), shown);
+        await setEditorText(page, shown + LINE_END_EDIT);
+        server.save = { status: 200, body: 'ok' };
+        server.saves = [];
+        await page.click('#btn-save');
+        await until(() => server.saves.length === 1, 'the save');
+        assert.deepEqual(JSON.parse(server.saves[0].body), { content: saved });
+      });
+    }
+    // The tests after this one take a document with line feeds and no mark.
+    await loadWith(page, server, { status: 200, body: { content: ASTRAL_TEXT, filename: 'served.md' } });
   });
 
   await t.test('Format on save cleans the text before it is sent', async () => {

@@ -98,7 +98,7 @@ test('the frame', async (t) => {
       assert.deepEqual(regions.slice(0, -1), [
         'topbar', 'toolbar', 'find-bar (hidden)', 'tab-bar', 'panes', 'progress-wrap (hidden)', 'statusbar',
         'goal-popover (hidden)', 'table-modal (hidden)', 'print-modal (hidden)', 'custom-css-modal (hidden)',
-        'help-modal (hidden)',
+        'discard-modal (hidden)', 'help-modal (hidden)',
       ]);
       assert.equal(script, "\n'use strict';");
     });

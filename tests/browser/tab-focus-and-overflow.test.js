@@ -11,7 +11,7 @@ sharedEditor({}, (opened) => { page = opened.page; });
 // Leaves one tab holding `text`, with nothing focused.
 async function oneTab(text) {
   await page.evaluate(async (text) => {
-    for (const tab of tabs.slice(1)) closeTab(tab.id);
+    for (const tab of tabs.slice(1)) removeTab(tab.id);
     editor.value = text;
     document.activeElement.blur();
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));

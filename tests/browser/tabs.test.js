@@ -18,12 +18,12 @@ function tabState(page) {
   }));
 }
 
-// Closes every tab but a fresh welcome tab, then opens tabs with the given texts (named after them).
+// Closes every tab, unasked, but a fresh welcome tab, then opens tabs with the given texts (named after them).
 // Leaves only tabs of these texts, the last one shown, once its scroll and selection have been
 // restored (in the next animation frame), so that a test's own selection is not overwritten.
 async function resetTabs(page, texts) {
   await page.evaluate(async (texts) => {
-    for (const tab of [...tabs]) closeTab(tab.id);
+    for (const tab of [...tabs]) removeTab(tab.id);
     for (const text of texts) openNewTab(text + '.md', text);
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   }, texts);
@@ -91,7 +91,7 @@ test('documents and tabs', async (t) => {
     });
 
     await t.test('closing the only tab leaves a welcome tab with a new id', async () => {
-      await page.evaluate(() => { for (const tab of [...tabs]) closeTab(tab.id); });
+      await page.evaluate(() => { for (const tab of [...tabs]) removeTab(tab.id); });
       const before = await tabState(page);
       assert.equal(before.ids.length, 1);
       await page.click('#tab-bar .tab-close');
@@ -161,8 +161,8 @@ test('documents and tabs', async (t) => {
       assert.equal(made.added, 0);
       assert.equal(made.second.id, made.first.id + 1);
       assert.deepEqual({ ...made.first, id: 0 }, {
-        id: 0, filename: 'untitled.md', content: '', fileHandle: null, nativeFilePath: null,
-        scrollTop: 0, selStart: 0, selEnd: 0,
+        id: 0, filename: 'untitled.md', content: '', savedContent: '', fileHandle: null, nativeFilePath: null,
+        format: { lineEnd: '\n', bom: false }, scrollTop: 0, selStart: 0, selEnd: 0,
       });
       assert.deepEqual([made.second.filename, made.second.content, made.second.fileHandle], ['n.md', 'text', { kind: 'file' }]);
     });

@@ -432,3 +432,12 @@ def right_click(desktop, window, x, y):
 def close_menus(desktop):
     desktop.key("Escape")
     desktop.wait("the context menu to close", lambda: not popup_menus(desktop))
+def answer_close_question(desktop, window, discard):
+    """Closes `window`, whose page holds changed text, waits for the question box that the close
+    brings up ("Cancel" has the focus) and chooses "Discard" or cancels with Escape; answers the box."""
+    desktop.close(window)
+    box = desktop.window("Quillmere")
+    desktop.focus(box)
+    desktop.key(*(["Tab", "Return"] if discard else ["Escape"]))
+    desktop.wait_gone(box, "the question box to close")
+    return box

@@ -1,5 +1,6 @@
 """Where the editor's controls are in the 1280 x 800 window (window coordinates), for clicks."""
 
+NEW_BUTTON = (713, 20)
 OPEN_BUTTON = (777, 20)
 HTML_BUTTON = (1083, 20)
 PRINT_BUTTON = (1153, 20)

@@ -4,7 +4,7 @@ import os
 import unittest
 
 import layout
-from desktop import MAIN_TITLE, Desktop, wait_for, wait_for_file
+from desktop import MAIN_TITLE, Desktop, answer_close_question, wait_for, wait_for_file
 
 # ASCII only: xdotool types other characters through a borrowed key, which can drop them. The open
 # test below carries non-ASCII text through the host both ways.
@@ -67,6 +67,17 @@ class FilesTest(unittest.TestCase):
         self.desktop.key("ctrl+s")
         wait_for_file(document, "# Fixture\n\nOpened from disk \u2713\nEdited.\n".encode("utf-8"))
         self.desktop.screenshot("opened-in-a-new-tab")
+
+    def test_a_crlf_file_with_a_byte_order_mark_keeps_both_through_an_edit_and_a_save(self):
+        document = self.desktop.path("windows.md")
+        with open(document, "wb") as file:
+            file.write("\ufeff# Windows\r\n\r\nLine one\r\n".encode("utf-8"))
+        self.open_file(document)
+        self.desktop.click(self.window, *layout.EDITOR)
+        self.desktop.key("ctrl+End")
+        self.desktop.type("Line two\n")
+        self.desktop.key("ctrl+s")
+        wait_for_file(document, "\ufeff# Windows\r\n\r\nLine one\r\nLine two\r\n".encode("utf-8"))
 
     def export_html(self):
         """Clicks "HTML" and answers the save dialog it brings up."""
@@ -147,7 +158,8 @@ class FilesTest(unittest.TestCase):
         self.desktop.focus(box)
         self.desktop.key("Return")
         self.desktop.wait_gone(box, "the message box to close")
-        self.desktop.close(self.window)
+        # The welcome text was replaced, so closing asks first.
+        answer_close_question(self.desktop, self.window, discard=True)
         self.assertEqual(self.desktop.exit_status(), 0, self.desktop.stderr())
 
 

@@ -4,7 +4,7 @@ import os
 import unittest
 
 import layout
-from desktop import MAIN_TITLE, Desktop, wait_for
+from desktop import MAIN_TITLE, Desktop, answer_close_question, wait_for
 
 
 class MainWindowTest(unittest.TestCase):
@@ -34,7 +34,7 @@ class MainWindowTest(unittest.TestCase):
         desktop.type("stored")  # auto-save copies the text to local storage shortly after typing stops
         storage = os.path.join(desktop.local_data, "EBWebView", "localstorage")
         wait_for(f"local storage files in {storage}", lambda: os.path.isdir(storage) and os.listdir(storage))
-        desktop.close(window)
+        answer_close_question(desktop, window, discard=True)
         self.assertEqual(desktop.exit_status(), 0, desktop.stderr())
 
 

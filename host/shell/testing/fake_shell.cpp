@@ -110,21 +110,21 @@ void FakeShell::show_save_dialog_impl(const SaveDialog& dialog, PathCallback don
     done(next_dialog_reply());
 }
 
-void FakeShell::show_message_impl(const MessageBox& box, std::function<void()> closed) {
+void FakeShell::show_message_impl(const MessageBox& box, MessageCallback closed) {
     std::lock_guard guard(lock_);
     message_boxes_.push_back(box);
     open_message_boxes_.push_back(std::move(closed));
 }
 
-void FakeShell::close_message_box() {
-    std::function<void()> closed;
+void FakeShell::close_message_box(bool confirmed) {
+    MessageCallback closed;
     {
         std::lock_guard guard(lock_);
         if (open_message_boxes_.empty()) return;
         closed = std::move(open_message_boxes_.front());
         open_message_boxes_.pop_front();
     }
-    closed();
+    closed(confirmed);
 }
 
 std::optional<std::string> FakeShell::open_with_default_handler_impl(const std::string& address) {

@@ -37,8 +37,8 @@ public:
     std::vector<OpenDialog> open_dialogs() const;
     std::vector<SaveDialog> save_dialogs() const;
     std::vector<MessageBox> message_boxes() const;
-    // Message boxes stay open until closed here, oldest first.
-    void close_message_box();
+    // Message boxes stay open until closed here, oldest first; `confirmed` is the button pressed.
+    void close_message_box(bool confirmed = false);
     // Addresses handed to the default handler, and the error it reports (none: success).
     std::vector<std::string> opened_addresses() const;
     void fail_default_handler(std::optional<std::string> error);
@@ -58,7 +58,7 @@ private:
     void run_on_main_loop_impl(std::function<void()> task) override;
     void show_open_dialog_impl(const OpenDialog& dialog, PathCallback done) override;
     void show_save_dialog_impl(const SaveDialog& dialog, PathCallback done) override;
-    void show_message_impl(const MessageBox& box, std::function<void()> closed) override;
+    void show_message_impl(const MessageBox& box, MessageCallback closed) override;
     std::optional<std::string> open_with_default_handler_impl(const std::string& address) override;
 
     void record(std::string event);
@@ -73,7 +73,7 @@ private:
     std::vector<OpenDialog> open_dialogs_;
     std::vector<SaveDialog> save_dialogs_;
     std::vector<MessageBox> message_boxes_;
-    std::deque<std::function<void()>> open_message_boxes_;
+    std::deque<MessageCallback> open_message_boxes_;
     std::vector<std::string> opened_addresses_;
     std::optional<std::string> default_handler_error_;
 };
