@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "gtk/context_menu.h"
 #include "gtk/close_request.h"
+#include "gtk/context_menu.h"
 #include "gtk/downloads.h"
 #include "gtk/dropped_files.h"
 #include "gtk/editing_keys.h"
