@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/shell.h"
+#include "shell/window_policy.h"
 
 namespace quillmere::gtk {
 
@@ -27,7 +28,7 @@ private:
     static void on_window_destroyed(GtkWidget* window, gpointer shell);
 
     GtkWindow* main_window_ = nullptr;  // owner of the dialogs; null once it is closed
-    int open_windows_ = 0;              // windows made from definitions; the loop ends at none
+    OpenWindows open_windows_;          // the loop ends at none
 };
 
 }  // namespace quillmere::gtk
