@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "application_context.h"
 #include "win32/com.h"
 #include "win32/webview2.h"
 
@@ -33,6 +34,9 @@ public:
     // `view()` set when it succeeded.
     void start_web_view(std::function<void(HRESULT)> ready);
 
+    // The view's settings from the window's definition (script, developer tools, zoom keys).
+    void apply_settings(const WindowDefinition& definition);
+
     void show(bool focus);
     // Destroys the window (and with it the view).
     void close() { DestroyWindow(window_); }
@@ -48,6 +52,8 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
     void fit_view();
+    void focus_view();
+    void report_move();
 
     Win32Shell& shell_;
     WindowLook look_;
