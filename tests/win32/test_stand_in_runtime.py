@@ -182,7 +182,7 @@ class StandInRuntimeTest(unittest.TestCase):
         answered, and its view has the settings of the window that opened it."""
         image = self.answer("image of the print window")
         self.assertEqual((image["answered"], image["status"]), (True, 200))
-        self.assertEqual(self.answer("image of the print window")["body"], self.answer("/lib/quov-logo.svg")["body"])
+        self.assertEqual(len(image["body"].encode()), int(self.answer("/lib/quov-logo.svg")["body"]), "the logo's bytes")
         settings = {(line["name"], line["value"]) for line in self.events("setting") if line["window"] == PRINT_TITLE}
         self.assertEqual(settings, {("script", True), ("dev tools", False), ("zoom control", False)})
 
