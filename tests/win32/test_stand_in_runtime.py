@@ -59,8 +59,11 @@ class StandInRuntimeTest(unittest.TestCase):
         # Moving the window: the view is told, so that its pop-ups open at the new place.
         moves_before = len([line for line in read_record(record_path) if line["event"] == "parent moved"])
         desktop.xdotool("windowmove", str(main), "120", "90")
-        cls.moved = desktop.wait("the view to be told of the move", lambda: [
-            line for line in read_record(record_path) if line["event"] == "parent moved"][moves_before:])
+        try:
+            cls.moved = desktop.wait("the view to be told of the move", lambda: [
+                line for line in read_record(record_path) if line["event"] == "parent moved"][moves_before:])
+        except AssertionError:
+            cls.moved = []  # the test of the moves fails alone
         cls.record = read_record(record_path)
         cls.screenshot = desktop.screenshot("stand-in-runtime")
         cls.windows_before_close = desktop.windows()

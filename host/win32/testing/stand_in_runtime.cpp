@@ -715,6 +715,7 @@ const std::string kOrigin(quillmere::kOwnOrigin);
 struct Played {
     std::string name;
     ResourceRequestedArgs* args;
+    bool delivered;  // to a handler of the shell, through a filter
 };
 std::vector<Played> g_played;
 
@@ -726,10 +727,9 @@ void play_request(View* view, const std::string& name, const std::string& uri, c
     args->request->headers->values = std::move(headers);
     args->request->body = std::move(body);
     // Without a matching filter and a handler the runtime would go to the network: never answered here.
-    if (view->on_resource != nullptr && view->filtered(uri)) {
-        view->on_resource->lpVtbl->Invoke(view->on_resource, view->core(), args->as());
-    }
-    g_played.push_back({name, args});
+    const bool delivered = view->on_resource != nullptr && view->filtered(uri);
+    if (delivered) view->on_resource->lpVtbl->Invoke(view->on_resource, view->core(), args->as());
+    g_played.push_back({name, args, delivered});
 }
 
 // The page-call key the shell wrote into its first document script.
@@ -834,7 +834,7 @@ void record_window_request(const std::string& name, NewWindowArgs* args) {
 
 bool all_answered_but(const std::string& pending) {
     for (const Played& played : g_played) {
-        if (played.name != pending && !played.args->answered) return false;
+        if (played.delivered && played.name != pending && !played.args->answered) return false;
     }
     return true;
 }
@@ -858,6 +858,7 @@ int g_step = 0;
 NewWindowArgs* g_print = nullptr;
 NewWindowArgs* g_second_print = nullptr;
 int g_ticks = 0;
+bool g_close_asked = false;  // the second print window's page called window.close()
 json g_calls;
 std::size_t g_next_call = 0;
 
@@ -911,11 +912,12 @@ void CALLBACK tick(HWND, UINT, UINT_PTR timer, DWORD) {
             record_window_request("second print", g_second_print);
             if (View* closing = g_second_print->new_window; closing != nullptr && closing->on_close != nullptr) {
                 closing->on_close->lpVtbl->Invoke(closing->on_close, closing->core(), nullptr);
+                g_close_asked = true;
             }
             ++g_step;
             break;
         case 4:
-            if (g_second_print->new_window != nullptr && IsWindow(g_second_print->new_window->window) && g_ticks < 400) {
+            if (g_close_asked && IsWindow(g_second_print->new_window->window) && g_ticks < 400) {
                 return;
             }
             record({{"event", "print window closed by its page"},
