@@ -26,19 +26,12 @@
 
 namespace quillmere {
 
-// The separator of the paths this program's folders are written with.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+// The separator of the paths this program's folders are written with (app_folders_linux.cpp,
+// app_folders_windows.cpp).
+extern const char kPathSeparator;
 
 // Why the folders cannot be found when app_folders_for_current_user finds none.
-#ifdef _WIN32
-inline constexpr std::string_view kAppFoldersMissing = "APPDATA or LOCALAPPDATA is not set";
-#else
-inline constexpr std::string_view kAppFoldersMissing = "HOME is not set";
-#endif
+extern const std::string_view kAppFoldersMissing;
 
 struct AppFolders {
     std::string config;

@@ -10,7 +10,8 @@
 //   - refused in any component: ":" (an alternate data stream such as "notes.md:hidden"), the
 //     characters Windows keeps out of names (< > " | ? * and control characters), a component of
 //     dots and spaces alone, and the reserved device names (CON, PRN, AUX, NUL, COM0-9, LPT0-9,
-//     CONIN$, CONOUT$, also with an extension), which name a device in every folder;
+//     COM and LPT with a superscript 1, 2 or 3, CONIN$, CONOUT$, also with an extension), which
+//     name a device in every folder;
 //   - the longest existing part is replaced by its final path as Windows reports it for an open handle:
 //     symbolic links, junctions and other reparse points followed, short (8.3) names made long, the
 //     letter case of the disk. An existing part that cannot be opened (a link to nowhere) is refused.
@@ -54,7 +55,11 @@ bool is_reserved_device_name(std::string_view component) {
     std::transform(base.begin(), base.end(), base.begin(), ascii_upper);
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
         return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' && base[3] <= '9';
+    if (!base.starts_with("COM") && !base.starts_with("LPT")) return false;
+    const std::string_view number = std::string_view(base).substr(3);
+    // A digit, or one of the superscript digits 1 to 3 (UTF-8), which Windows reads as the digit.
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 bool has_forbidden_character(std::string_view component) {

@@ -9,17 +9,13 @@ namespace quillmere::gtk {
 
 namespace {
 
-// The size of a further window whose page named none.
-constexpr int kDefaultWidth = 800;
-constexpr int kDefaultHeight = 600;
-
 void on_ready_to_show(WebKitWebView* view, gpointer data) {
     Shell& shell = *static_cast<Shell*>(data);
     GdkRectangle asked{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(window), asked.width > 0 ? asked.width : kDefaultWidth,
-                                asked.height > 0 ? asked.height : kDefaultHeight);
+    const WindowSize size = further_window_size({asked.width, asked.height});
+    gtk_window_set_default_size(GTK_WINDOW(window), size.width, size.height);
     set_window_icon(GTK_WINDOW(window), shell.context().emblem);
     g_object_bind_property(view, "title", window, "title", G_BINDING_SYNC_CREATE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -36,14 +32,17 @@ void on_close(WebKitWebView* view, gpointer) {
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
     Shell& shell = *static_cast<Shell*>(data);
     const char* asked = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const NewWindowRequest request{.window_label = window_label(view),
-                                   .page_address = page_address(view),
-                                   .address = asked != nullptr ? asked : ""};
+    // `window.open` is a navigation of no kind; a link or a form with a target is one of its own.
+    const NewWindowRequest request{
+        .window_label = window_label(view),
+        .page_address = page_address(view),
+        .address = asked != nullptr ? asked : "",
+        .by_script = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER};
     if (!shell.allow_new_window(request)) return nullptr;  // refused: `window.open` returns null
 
     // A related view shares the opener's web process, so the page can write into its document.
     auto* opened = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(view));
-    set_window_label(opened, kPrintWindowLabel);
+    set_window_label(opened, std::string(kPrintWindowLabel));
     handle_further_windows(opened, shell);
     limit_context_menu(opened, shell);
     g_signal_connect(opened, "ready-to-show", G_CALLBACK(on_ready_to_show), &shell);

@@ -16,6 +16,9 @@ namespace quillmere::gtk {
 
 namespace {
 
+// The label of the definition a window was made from.
+constexpr const char* kWindowLabelKey = "quillmere-definition-label";
+
 gboolean run_task(gpointer data) {
     std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
     (*task)();
@@ -45,8 +48,9 @@ std::optional<std::string> GtkShell::create_window_impl(const WindowDefinition& 
     if (auto* error = std::get_if<std::string>(&module)) return *error;
     GtkWindow* made = nullptr;
     if (auto error = std::get<CreateWebViewWindow>(module)(*this, window, &made)) return error;
-    if (main_window_ == nullptr && window.label == "main") main_window_ = made;
-    ++open_windows_;
+    if (main_window_ == nullptr && window.label == kMainWindowLabel) main_window_ = made;
+    open_windows_.opened(window.label);
+    g_object_set_data_full(G_OBJECT(made), kWindowLabelKey, g_strdup(window.label.c_str()), g_free);
     g_signal_connect(made, "destroy", G_CALLBACK(on_window_destroyed), this);
     return std::nullopt;
 }
@@ -54,9 +58,8 @@ std::optional<std::string> GtkShell::create_window_impl(const WindowDefinition& 
 void GtkShell::on_window_destroyed(GtkWidget* window, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
     if (GTK_WINDOW(window) == shell->main_window_) shell->main_window_ = nullptr;
-    // Further windows (the print window) are not counted: closing the last defined window ends the
-    // program even while one is open.
-    if (--shell->open_windows_ == 0) gtk_main_quit();
+    const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(window), kWindowLabelKey));
+    if (shell->open_windows_.closed(label != nullptr ? label : "")) gtk_main_quit();
 }
 
 // Ends the event loop as closing the last window does, so that the program's end lets a save under way
@@ -71,7 +74,7 @@ gboolean GtkShell::on_termination_signal(gpointer data) {
 void GtkShell::show_missing_runtime_message_impl() { show_missing_runtime_box(); }
 
 int GtkShell::run_event_loop_impl() {
-    if (open_windows_ > 0 && ending_signal_ == 0) gtk_main();
+    if (open_windows_.count() > 0 && ending_signal_ == 0) gtk_main();
     return ending_signal_ == 0 ? 0 : 128 + ending_signal_;
 }
 

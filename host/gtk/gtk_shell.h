@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/shell.h"
+#include "shell/window_policy.h"
 
 namespace quillmere::gtk {
 
@@ -32,7 +33,7 @@ private:
     static gboolean on_termination_signal(gpointer termination);
 
     GtkWindow* main_window_ = nullptr;  // owner of the dialogs; null once it is closed
-    int open_windows_ = 0;              // windows made from definitions; the loop ends at none
+    OpenWindows open_windows_;          // the loop ends at none
     int ending_signal_ = 0;             // SIGTERM, SIGINT or SIGHUP once one has come
 };
 

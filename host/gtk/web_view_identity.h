@@ -7,9 +7,6 @@
 
 namespace quillmere::gtk {
 
-// The label of the print window's view: no grant names it, so its page calls are refused.
-inline constexpr const char* kPrintWindowLabel = "print";
-
 void set_window_label(WebKitWebView* view, const std::string& label);
 // The label given to the view, or "" for a view that has none.
 std::string window_label(WebKitWebView* view);

@@ -16,8 +16,8 @@
 #include "gtk/web_view_identity.h"
 #include "gtk/webview_module.h"
 #include "gtk/window_icon.h"
-#include "shell/own_origin.h"
 #include "shell/shell.h"
+#include "shell/window_policy.h"
 
 namespace quillmere::gtk {
 
@@ -60,30 +60,29 @@ WebKitUserContentManager* scripts_for(const Shell& shell) {
     return scripts;
 }
 
-// Set on a view once its first navigation (the host's load of its page) has been decided.
-constexpr const char* kPageRequested = "quillmere-page-requested";
+// The view's navigations, kept with it (window_policy.h).
+constexpr const char* kNavigations = "quillmere-navigations";
+
+TopDocumentNavigations& navigations_of(WebKitWebView* view) {
+    auto* navigations = static_cast<TopDocumentNavigations*>(g_object_get_data(G_OBJECT(view), kNavigations));
+    if (navigations == nullptr) {
+        navigations = new TopDocumentNavigations;
+        g_object_set_data_full(G_OBJECT(view), kNavigations, navigations,
+                               [](gpointer data) { delete static_cast<TopDocumentNavigations*>(data); });
+    }
+    return *navigations;
+}
 
 // The top-level document of the window stays on its page: the navigation policy decides.
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;  // WebKit's own handling
-    const Shell& shell = *static_cast<const Shell*>(data);
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-    // Until its first navigation is decided the view shows nothing (though it may already report the
-    // address it is about to load as its own).
-    const bool page_requested = g_object_get_data(G_OBJECT(view), kPageRequested) != nullptr;
-    const std::string shown = page_requested ? page_address(view) : "";
-    const NavigationRequest request{
-        .shown_address = shown,
-        .address = address != nullptr ? address : "",
-        .form_submission =
-            kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED};
-    switch (shell.decide_navigation(request)) {
+    const bool form = kind == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED || kind == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
+    switch (navigations_of(view).decide(page_address(view), address != nullptr ? address : "", form)) {
         case NavigationDecision::Allow:
-            g_object_set_data(G_OBJECT(view), kPageRequested, GINT_TO_POINTER(1));
             webkit_policy_decision_use(decision);
             break;
         case NavigationDecision::Download:
@@ -126,11 +125,6 @@ void apply_window_settings(GtkWindow* window, const WindowDefinition& definition
     set_window_icon(window, emblem);
 }
 
-std::string page_of(const WindowDefinition& definition) {
-    const std::string& url = definition.url;
-    return std::string(kOwnOrigin) + (url.starts_with("/") ? "" : "/") + url;
-}
-
 }  // namespace
 
 }  // namespace quillmere::gtk
@@ -149,7 +143,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     g_object_unref(settings);
     g_object_unref(scripts);
     set_window_label(view, definition.label);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     handle_further_windows(view, shell);
     limit_context_menu(view, shell);
     bind_editing_keys(view);
@@ -159,7 +153,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     apply_window_settings(window, definition, shell.context().emblem);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     ask_page_before_closing(window, view, shell);
-    webkit_web_view_load_uri(view, page_of(definition).c_str());
+    webkit_web_view_load_uri(view, page_to_load(definition).c_str());
     if (definition.visible) {
         gtk_widget_show_all(GTK_WIDGET(window));
         if (definition.focus) gtk_window_present(window);

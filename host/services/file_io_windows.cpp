@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "permissions/file_scope.h"
 #include "services/file_io.h"
 #include "services/save_temporary_name.h"
 #include "services/writes_in_flight.h"
@@ -27,7 +28,15 @@ std::string system_error_text(int error) {
 
 FileFailure failure(FileFailure::Step step, int error) { return FileFailure{step, system_error_text(error)}; }
 
-fs::path native_path(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+// The file the scope check allowed: the path's resolved form (resolve_path), in the long form that
+// Windows opens as it stands. An empty path, which opens nothing, when it no longer resolves.
+fs::path native_path(const std::string& path) {
+    const std::optional<std::string> resolved = resolve_path(path);
+    if (!resolved) return {};
+    const std::string& safe = *resolved;
+    const std::string long_form = safe.starts_with("\\\\") ? "\\\\?\\UNC\\" + safe.substr(2) : "\\\\?\\" + safe;
+    return fs::path(std::u8string(long_form.begin(), long_form.end()));
+}
 
 class FileDescriptor {
 public:

@@ -8,15 +8,10 @@
 
 namespace quillmere {
 
-#ifdef _WIN32
-inline constexpr std::string_view kOwnScheme = "http";
-inline constexpr std::string_view kOwnHost = "quillmere.localhost";
-inline constexpr std::string_view kOwnOrigin = "http://quillmere.localhost";
-#else
-inline constexpr std::string_view kOwnScheme = "quillmere";
-inline constexpr std::string_view kOwnHost = "app.quillmere";
-inline constexpr std::string_view kOwnOrigin = "quillmere://app.quillmere";
-#endif
+// This platform's scheme, host name and origin (own_origin_posix.cpp, own_origin_windows.cpp).
+extern const std::string_view kOwnScheme;
+extern const std::string_view kOwnHost;
+extern const std::string_view kOwnOrigin;
 
 // Page calls are POST requests to this path of the own origin followed by the percent-encoded
 // operation name ("/ipc/plugin%3Afs%7Cwrite_text_file"); every other request is page serving.

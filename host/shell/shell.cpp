@@ -98,11 +98,6 @@ std::vector<std::string> Shell::document_scripts() const {
     return scripts;
 }
 
-bool Shell::allow_new_window(const NewWindowRequest& request) const {
-    const bool blank_page = request.address.empty() || request.address == "about:blank";
-    return blank_page && request.window_label == "main" && is_own_origin_address(request.page_address);
-}
-
 NavigationDecision Shell::decide_navigation(const NavigationRequest& request) const {
     return quillmere::decide_navigation(request);
 }

@@ -28,6 +28,7 @@
 #include "shell/scheme_request.h"
 #include "shell/service.h"
 #include "shell/shell_builder.h"
+#include "shell/window_policy.h"
 
 namespace quillmere {
 
@@ -37,13 +38,6 @@ class TaskPool;
 struct LoopEnd {
     int status = 0;
     std::optional<std::string> setup_error;
-};
-
-// A request of a page for a further window (`window.open`, a link or form with a target).
-struct NewWindowRequest {
-    std::string window_label;  // the window whose page asks
-    std::string page_address;  // the address that page shows
-    std::string address;       // the address asked for; empty for a blank page
 };
 
 class Shell {
@@ -82,9 +76,9 @@ public:
     // opener, so a popup sharing them gets no host bridge.
     std::vector<std::string> document_scripts() const;
 
-    // Whether to open a further window: only a blank page asked for by the window `main` while it
-    // shows the own origin (the print window). The platform opens it at the requested size.
-    bool allow_new_window(const NewWindowRequest& request) const;
+    // Whether to open a further window: only the print window (window_policy.h). The platform opens
+    // it at `further_window_size` of the requested size.
+    bool allow_new_window(const NewWindowRequest& request) const { return quillmere::allow_new_window(request); }
 
     // What becomes of a navigation of the window's top-level document (the navigation policy).
     NavigationDecision decide_navigation(const NavigationRequest& request) const;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "startup/error_name.h"
 #include "startup/fatal_stop.h"
 
 namespace quillmere {
@@ -36,11 +37,7 @@ void* build_context(void* argument) {
 
 // "Resource temporarily unavailable (os error 11, EAGAIN)"
 std::string system_error_text(int error) {
-#ifdef _WIN32
-    const char* name = nullptr;  // the C runtime of Windows has no names for error numbers
-#else
-    const char* name = strerrorname_np(error);
-#endif
+    const char* name = error_name(error);
     return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ", " +
            (name != nullptr ? name : "unknown") + ")";
 }

@@ -84,12 +84,12 @@ TEST(WindowPolicy, OnlyTheBlankPrintWindowOfThePageOpens) {
     FakeShell shell;
     ASSERT_EQ(shell.build(ShellBuilder(), build_application_context(make_asset_table())), std::nullopt);
     const std::string page = std::string(kOwnOrigin) + "/index.html";
-    EXPECT_TRUE(shell.allow_new_window({"main", page, ""}));
-    EXPECT_TRUE(shell.allow_new_window({"main", page, "about:blank"}));
-    EXPECT_FALSE(shell.allow_new_window({"main", page, page}));
-    EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/"}));
-    EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", ""}));
-    EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", ""}));
+    EXPECT_TRUE(shell.allow_new_window({"main", page, "", true}));
+    EXPECT_TRUE(shell.allow_new_window({"main", page, "about:blank", true}));
+    EXPECT_FALSE(shell.allow_new_window({"main", page, page, true}));
+    EXPECT_FALSE(shell.allow_new_window({"main", page, "ftp://example.com/", true}));
+    EXPECT_FALSE(shell.allow_new_window({"main", "https://example.com/", "", true}));
+    EXPECT_FALSE(shell.allow_new_window({"print-1", "about:blank", "", true}));
     EXPECT_EQ(shell.decide_navigation({.shown_address = page, .address = page + "#top"}), NavigationDecision::Allow);
     EXPECT_EQ(shell.decide_navigation({.shown_address = page, .address = "https://example.com/"}),
               NavigationDecision::Refuse);

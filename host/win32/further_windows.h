@@ -6,9 +6,6 @@ namespace quillmere::win32 {
 class Win32Shell;
 class WebViewWindow;
 
-// The label of the print window: no grant names it, so its page calls are refused.
-inline constexpr const char* kPrintWindowLabel = "print";
-
 // Asks the shell about every request of the window's view for a further window: an allowed one (the
 // print window) opens at the requested size in a window of its own, every other is refused.
 void decide_further_windows(Win32Shell& shell, WebViewWindow& window);

@@ -3,6 +3,10 @@
 #include <shlwapi.h>
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "shell/own_origin.h"
@@ -74,6 +78,46 @@ std::wstring header_lines(const SchemeResponse& answer) {
     return lines;
 }
 
+// The requests waiting for their answers. The runtime's objects stay here, on the window thread,
+// while the answer is made on the task pool: what travels there is a ticket with the request's
+// number. A ticket destroyed unanswered (a page call with a wrong key) lets its request go, without
+// an answer, at the next request: always on the window thread.
+using Ticket = std::shared_ptr<const std::uint64_t>;
+
+struct WaitingRequest {
+    ComRef<ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComRef<ICoreWebView2Deferral> deferral;
+    std::weak_ptr<const std::uint64_t> ticket;
+};
+
+class WaitingRequests {
+public:
+    Ticket hold(ComRef<ICoreWebView2WebResourceRequestedEventArgs> args, ComRef<ICoreWebView2Deferral> deferral) {
+        std::erase_if(waiting_, [](const auto& entry) { return entry.second.ticket.expired(); });
+        auto ticket = std::make_shared<const std::uint64_t>(++last_);
+        waiting_.emplace(last_, WaitingRequest{std::move(args), std::move(deferral), ticket});
+        return ticket;
+    }
+    // The request of the ticket, which is no longer held; nothing when it is gone.
+    std::optional<WaitingRequest> take(const Ticket& ticket) {
+        const auto found = waiting_.find(*ticket);
+        if (found == waiting_.end()) return std::nullopt;
+        WaitingRequest taken = std::move(found->second);
+        waiting_.erase(found);
+        return taken;
+    }
+
+private:
+    std::map<std::uint64_t, WaitingRequest> waiting_;
+    std::uint64_t last_ = 0;
+};
+
+// Window thread only.
+WaitingRequests& waiting_requests() {
+    static WaitingRequests requests;
+    return requests;
+}
+
 // Puts the answer into the waiting request and lets it go on. Window thread.
 void finish(Win32Shell& shell, ICoreWebView2WebResourceRequestedEventArgs* args, ICoreWebView2Deferral* deferral,
             const SchemeResponse& answer) {
@@ -104,11 +148,13 @@ void serve_own_origin(Win32Shell& shell, WebViewWindow& window) {
                 FAILED(args->lpVtbl->GetDeferral(args, deferral.put())) || !deferral) {
                 return S_OK;  // the runtime answers it itself
             }
-            auto held_args = ComRef<ICoreWebView2WebResourceRequestedEventArgs>::retain(args);
-            shell.handle_request(describe(request.get(), window),
-                                 [&shell, held_args, deferral](SchemeResponse answer) {
-                                     finish(shell, held_args.get(), deferral.get(), answer);
-                                 });
+            Ticket ticket = waiting_requests().hold(ComRef<ICoreWebView2WebResourceRequestedEventArgs>::retain(args),
+                                                    std::move(deferral));
+            shell.handle_request(describe(request.get(), window), [&shell, ticket](SchemeResponse answer) {
+                if (auto waiting = waiting_requests().take(ticket)) {
+                    finish(shell, waiting->args.get(), waiting->deferral.get(), answer);
+                }
+            });
             return S_OK;
         });
     EventRegistrationToken token{};

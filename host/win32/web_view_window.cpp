@@ -80,6 +80,15 @@ void WebViewWindow::start_web_view(std::function<void(HRESULT)> ready) {
     if (FAILED(started)) ready(started);
 }
 
+void WebViewWindow::apply_settings(const WindowDefinition& definition) {
+    ComRef<webview2::ICoreWebView2Settings> settings;
+    if (!view_ || FAILED(view_.get()->lpVtbl->get_Settings(view_.get(), settings.put())) || !settings) return;
+    webview2::ICoreWebView2Settings* set = settings.get();
+    set->lpVtbl->put_IsScriptEnabled(set, !definition.javascriptDisabled);
+    set->lpVtbl->put_AreDevToolsEnabled(set, definition.devtools.value_or(false));
+    set->lpVtbl->put_IsZoomControlEnabled(set, definition.zoomHotkeysEnabled);
+}
+
 void WebViewWindow::show(bool focus) {
     ShowWindow(window_, focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
     UpdateWindow(window_);
@@ -97,6 +106,18 @@ void WebViewWindow::fit_view() {
     RECT client{};
     GetClientRect(window_, &client);
     controller_.get()->lpVtbl->put_Bounds(controller_.get(), client);
+}
+
+// Keys go to the page: the view takes the focus whenever the window gets it.
+void WebViewWindow::focus_view() {
+    if (controller_) {
+        controller_.get()->lpVtbl->MoveFocus(controller_.get(), webview2::COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    }
+}
+
+// The view's pop-ups (drop-down lists, the input method's window) open where the window now is.
+void WebViewWindow::report_move() {
+    if (controller_) controller_.get()->lpVtbl->NotifyParentWindowPositionChanged(controller_.get());
 }
 
 LRESULT CALLBACK WebViewWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -119,6 +140,16 @@ LRESULT WebViewWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam
     switch (message) {
         case WM_SIZE:
             fit_view();
+            return 0;
+        case WM_MOVE:
+        case WM_MOVING:
+            report_move();
+            return DefWindowProcW(window_, message, wparam, lparam);
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE) focus_view();
+            return DefWindowProcW(window_, message, wparam, lparam);
+        case WM_SETFOCUS:
+            focus_view();
             return 0;
         case WM_GETMINMAXINFO: {
             if (look_.min_inner_width > 0 || look_.min_inner_height > 0) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "win32/close_request.h"
+#include "application_context.h"
 #include "win32/com.h"
 #include "win32/webview2.h"
 
@@ -34,6 +35,9 @@ public:
     // `view()` set when it succeeded.
     void start_web_view(std::function<void(HRESULT)> ready);
 
+    // The view's settings from the window's definition (script, developer tools, zoom keys).
+    void apply_settings(const WindowDefinition& definition);
+
     void show(bool focus);
     // Destroys the window (and with it the view).
     void close() { DestroyWindow(window_); }
@@ -49,6 +53,8 @@ private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
     void fit_view();
+    void focus_view();
+    void report_move();
 
     Win32Shell& shell_;
     WindowLook look_;

@@ -12,7 +12,6 @@
 namespace quillmere::win32::webview2 {
 
 // Interfaces named in parameters that the shell never touches.
-struct ICoreWebView2EnvironmentOptions;
 struct ICoreWebView2NewBrowserVersionAvailableEventHandler;
 struct ICoreWebView2ZoomFactorChangedEventHandler;
 struct ICoreWebView2MoveFocusRequestedEventHandler;
@@ -38,8 +37,14 @@ struct ICoreWebView2HttpResponseHeaders;
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
+struct ICoreWebView2EnvironmentOptions;
 struct ICoreWebView2Settings;
 struct ICoreWebView2Deferral;
+struct ICoreWebView2_11;
+struct ICoreWebView2ContextMenuRequestedEventHandler;
+struct ICoreWebView2ContextMenuRequestedEventArgs;
+struct ICoreWebView2ContextMenuItemCollection;
+struct ICoreWebView2ContextMenuItem;
 struct ICoreWebView2HttpRequestHeaders;
 struct ICoreWebView2WebResourceRequest;
 struct ICoreWebView2WebResourceResponse;
@@ -58,6 +63,13 @@ struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler;
 enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT { COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0 };
 enum COREWEBVIEW2_MOVE_FOCUS_REASON { COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0 };
 enum COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT { COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG = 0 };
+enum COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND {
+    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND = 0,
+    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_CHECK_BOX = 1,
+    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_RADIO = 2,
+    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR = 3,
+    COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU = 4,
+};
 
 // The three slots every interface starts with.
 #define QUILLMERE_IUNKNOWN_SLOTS(Self)                                              \
@@ -374,6 +386,84 @@ struct ICoreWebView2WindowFeatures {
 // Its arguments are a plain IUnknown.
 QUILLMERE_HANDLER(ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2* sender, IUnknown* args);
 
+// ---- Environment options (implemented by the shell) ----
+
+struct ICoreWebView2EnvironmentOptionsVtbl {
+    QUILLMERE_IUNKNOWN_SLOTS(ICoreWebView2EnvironmentOptions);
+    HRESULT(STDMETHODCALLTYPE* get_AdditionalBrowserArguments)(ICoreWebView2EnvironmentOptions* self, LPWSTR* value);
+    HRESULT(STDMETHODCALLTYPE* put_AdditionalBrowserArguments)(ICoreWebView2EnvironmentOptions* self, LPCWSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_Language)(ICoreWebView2EnvironmentOptions* self, LPWSTR* value);
+    HRESULT(STDMETHODCALLTYPE* put_Language)(ICoreWebView2EnvironmentOptions* self, LPCWSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_TargetCompatibleBrowserVersion)(ICoreWebView2EnvironmentOptions* self, LPWSTR* value);
+    HRESULT(STDMETHODCALLTYPE* put_TargetCompatibleBrowserVersion)(ICoreWebView2EnvironmentOptions* self, LPCWSTR value);
+    HRESULT(STDMETHODCALLTYPE* get_AllowSingleSignOnUsingOSPrimaryAccount)(ICoreWebView2EnvironmentOptions* self,
+                                                                           BOOL* allow);
+    HRESULT(STDMETHODCALLTYPE* put_AllowSingleSignOnUsingOSPrimaryAccount)(ICoreWebView2EnvironmentOptions* self,
+                                                                           BOOL allow);
+};
+struct ICoreWebView2EnvironmentOptions {
+    const ICoreWebView2EnvironmentOptionsVtbl* lpVtbl;
+};
+
+// ---- The context menu: ICoreWebView2_11, reached from the view by QueryInterface ----
+
+// ICoreWebView2 whole, the slots of ICoreWebView2_2 to _10 (which the shell never calls), then _11's.
+struct ICoreWebView2_11Vtbl {
+    ICoreWebView2Vtbl core;
+    HRESULT(STDMETHODCALLTYPE* remove_WindowCloseRequested)(ICoreWebView2_11* self, EventRegistrationToken token);
+    void* slots_2_to_10[38];
+    void* CallDevToolsProtocolMethodForSession;
+    HRESULT(STDMETHODCALLTYPE* add_ContextMenuRequested)(ICoreWebView2_11* self,
+                                                         ICoreWebView2ContextMenuRequestedEventHandler* eventHandler,
+                                                         EventRegistrationToken* token);
+    HRESULT(STDMETHODCALLTYPE* remove_ContextMenuRequested)(ICoreWebView2_11* self, EventRegistrationToken token);
+};
+struct ICoreWebView2_11 {
+    const ICoreWebView2_11Vtbl* lpVtbl;
+};
+
+QUILLMERE_HANDLER(ICoreWebView2ContextMenuRequestedEventHandler, ICoreWebView2* sender,
+                  ICoreWebView2ContextMenuRequestedEventArgs* args);
+
+struct ICoreWebView2ContextMenuRequestedEventArgsVtbl {
+    QUILLMERE_IUNKNOWN_SLOTS(ICoreWebView2ContextMenuRequestedEventArgs);
+    HRESULT(STDMETHODCALLTYPE* get_MenuItems)(ICoreWebView2ContextMenuRequestedEventArgs* self,
+                                              ICoreWebView2ContextMenuItemCollection** value);
+};
+struct ICoreWebView2ContextMenuRequestedEventArgs {
+    const ICoreWebView2ContextMenuRequestedEventArgsVtbl* lpVtbl;
+};
+
+struct ICoreWebView2ContextMenuItemCollectionVtbl {
+    QUILLMERE_IUNKNOWN_SLOTS(ICoreWebView2ContextMenuItemCollection);
+    HRESULT(STDMETHODCALLTYPE* get_Count)(ICoreWebView2ContextMenuItemCollection* self, UINT32* value);
+    HRESULT(STDMETHODCALLTYPE* GetValueAtIndex)(ICoreWebView2ContextMenuItemCollection* self, UINT32 index,
+                                                ICoreWebView2ContextMenuItem** value);
+    HRESULT(STDMETHODCALLTYPE* RemoveValueAtIndex)(ICoreWebView2ContextMenuItemCollection* self, UINT32 index);
+};
+struct ICoreWebView2ContextMenuItemCollection {
+    const ICoreWebView2ContextMenuItemCollectionVtbl* lpVtbl;
+};
+
+struct ICoreWebView2ContextMenuItemVtbl {
+    QUILLMERE_IUNKNOWN_SLOTS(ICoreWebView2ContextMenuItem);
+    HRESULT(STDMETHODCALLTYPE* get_Name)(ICoreWebView2ContextMenuItem* self, LPWSTR* value);
+    HRESULT(STDMETHODCALLTYPE* get_Label)(ICoreWebView2ContextMenuItem* self, LPWSTR* value);
+    HRESULT(STDMETHODCALLTYPE* get_CommandId)(ICoreWebView2ContextMenuItem* self, INT32* value);
+    HRESULT(STDMETHODCALLTYPE* get_ShortcutKeyDescription)(ICoreWebView2ContextMenuItem* self, LPWSTR* value);
+    HRESULT(STDMETHODCALLTYPE* get_Icon)(ICoreWebView2ContextMenuItem* self, IStream** value);
+    HRESULT(STDMETHODCALLTYPE* get_Kind)(ICoreWebView2ContextMenuItem* self, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND* value);
+    HRESULT(STDMETHODCALLTYPE* put_IsEnabled)(ICoreWebView2ContextMenuItem* self, BOOL value);
+    HRESULT(STDMETHODCALLTYPE* get_IsEnabled)(ICoreWebView2ContextMenuItem* self, BOOL* value);
+    HRESULT(STDMETHODCALLTYPE* put_IsChecked)(ICoreWebView2ContextMenuItem* self, BOOL value);
+    HRESULT(STDMETHODCALLTYPE* get_IsChecked)(ICoreWebView2ContextMenuItem* self, BOOL* value);
+    HRESULT(STDMETHODCALLTYPE* get_Children)(ICoreWebView2ContextMenuItem* self,
+                                             ICoreWebView2ContextMenuItemCollection** value);
+};
+struct ICoreWebView2ContextMenuItem {
+    const ICoreWebView2ContextMenuItemVtbl* lpVtbl;
+};
+
 // ---- Document scripts ----
 
 QUILLMERE_HANDLER(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT errorCode, LPCWSTR result);
@@ -419,6 +509,17 @@ inline constexpr GUID IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedComple
     0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
 inline constexpr GUID IID_ICoreWebView2ExecuteScriptCompletedHandler = {
     0x49511172, 0xcc67, 0x4bca, {0x99, 0x23, 0x13, 0x71, 0x12, 0xf4, 0xc4, 0xcc}};
+inline constexpr GUID IID_ICoreWebView2EnvironmentOptions = {
+    0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+inline constexpr GUID IID_ICoreWebView2_11 = {0x0be78e56, 0xc193, 0x4051, {0xb9, 0x43, 0x23, 0xb4, 0x60, 0xc0, 0x8b, 0xdb}};
+inline constexpr GUID IID_ICoreWebView2ContextMenuRequestedEventHandler = {
+    0x04d3fe1d, 0xab87, 0x42fb, {0xa8, 0x98, 0xda, 0x24, 0x1d, 0x35, 0xb6, 0x3c}};
+inline constexpr GUID IID_ICoreWebView2ContextMenuRequestedEventArgs = {
+    0xa1d309ee, 0xc03f, 0x11eb, {0x85, 0x29, 0x02, 0x42, 0xac, 0x13, 0x00, 0x03}};
+inline constexpr GUID IID_ICoreWebView2ContextMenuItemCollection = {
+    0xf562a2f5, 0xc415, 0x45cf, {0xb9, 0x09, 0xd4, 0xb7, 0xc1, 0xe2, 0x76, 0xd3}};
+inline constexpr GUID IID_ICoreWebView2ContextMenuItem = {
+    0x7aed49e3, 0xa93f, 0x497a, {0x81, 0x1c, 0x74, 0x9c, 0x6b, 0x6b, 0x6c, 0x65}};
 
 // The IID of each interface, for the handler template and the test double.
 template <class Interface>
@@ -448,6 +549,12 @@ QUILLMERE_INTERFACE_ID(ICoreWebView2WindowFeatures);
 QUILLMERE_INTERFACE_ID(ICoreWebView2WindowCloseRequestedEventHandler);
 QUILLMERE_INTERFACE_ID(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler);
 QUILLMERE_INTERFACE_ID(ICoreWebView2ExecuteScriptCompletedHandler);
+QUILLMERE_INTERFACE_ID(ICoreWebView2EnvironmentOptions);
+QUILLMERE_INTERFACE_ID(ICoreWebView2_11);
+QUILLMERE_INTERFACE_ID(ICoreWebView2ContextMenuRequestedEventHandler);
+QUILLMERE_INTERFACE_ID(ICoreWebView2ContextMenuRequestedEventArgs);
+QUILLMERE_INTERFACE_ID(ICoreWebView2ContextMenuItemCollection);
+QUILLMERE_INTERFACE_ID(ICoreWebView2ContextMenuItem);
 #undef QUILLMERE_INTERFACE_ID
 
 // ---- The loader's two entry points ----

@@ -229,5 +229,40 @@ IID_IS(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, "b99369
 SLOT(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, Invoke, 0);
 static_assert(sizeof(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandlerVtbl) == slot(1));
 
+IID_IS(ICoreWebView2EnvironmentOptions, "2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5");
+SLOT(ICoreWebView2EnvironmentOptions, get_AdditionalBrowserArguments, 0);
+SLOT(ICoreWebView2EnvironmentOptions, put_AdditionalBrowserArguments, 1);
+SLOT(ICoreWebView2EnvironmentOptions, get_Language, 2);
+SLOT(ICoreWebView2EnvironmentOptions, put_Language, 3);
+SLOT(ICoreWebView2EnvironmentOptions, get_TargetCompatibleBrowserVersion, 4);
+SLOT(ICoreWebView2EnvironmentOptions, put_TargetCompatibleBrowserVersion, 5);
+SLOT(ICoreWebView2EnvironmentOptions, get_AllowSingleSignOnUsingOSPrimaryAccount, 6);
+SLOT(ICoreWebView2EnvironmentOptions, put_AllowSingleSignOnUsingOSPrimaryAccount, 7);
+static_assert(sizeof(ICoreWebView2EnvironmentOptionsVtbl) == slot(8));
+
+// ICoreWebView2 has 58 slots; _2 to _10 add 7 + 5 + 4 + 2 + 1 + 1 + 7 + 9 + 2 = 38.
+IID_IS(ICoreWebView2_11, "0be78e56-c193-4051-b943-23b460c08bdb");
+static_assert(offsetof(ICoreWebView2_11Vtbl, remove_WindowCloseRequested) == slot(57));
+static_assert(offsetof(ICoreWebView2_11Vtbl, CallDevToolsProtocolMethodForSession) == slot(58 + 38));
+static_assert(offsetof(ICoreWebView2_11Vtbl, add_ContextMenuRequested) == slot(58 + 38 + 1));
+static_assert(offsetof(ICoreWebView2_11Vtbl, remove_ContextMenuRequested) == slot(58 + 38 + 2));
+
+IID_IS(ICoreWebView2ContextMenuRequestedEventHandler, "04d3fe1d-ab87-42fb-a898-da241d35b63c");
+SLOT(ICoreWebView2ContextMenuRequestedEventHandler, Invoke, 0);
+static_assert(sizeof(ICoreWebView2ContextMenuRequestedEventHandlerVtbl) == slot(1));
+
+IID_IS(ICoreWebView2ContextMenuRequestedEventArgs, "a1d309ee-c03f-11eb-8529-0242ac130003");
+SLOT(ICoreWebView2ContextMenuRequestedEventArgs, get_MenuItems, 0);
+
+IID_IS(ICoreWebView2ContextMenuItemCollection, "f562a2f5-c415-45cf-b909-d4b7c1e276d3");
+SLOT(ICoreWebView2ContextMenuItemCollection, get_Count, 0);
+SLOT(ICoreWebView2ContextMenuItemCollection, GetValueAtIndex, 1);
+SLOT(ICoreWebView2ContextMenuItemCollection, RemoveValueAtIndex, 2);
+
+IID_IS(ICoreWebView2ContextMenuItem, "7aed49e3-a93f-497a-811c-749c6b6b6c65");
+SLOT(ICoreWebView2ContextMenuItem, get_Name, 0);
+SLOT(ICoreWebView2ContextMenuItem, get_Kind, 5);
+SLOT(ICoreWebView2ContextMenuItem, get_Children, 10);
+
 }  // namespace
 }  // namespace quillmere::win32::webview2

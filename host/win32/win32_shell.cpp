@@ -4,9 +4,11 @@
 
 #include <memory>
 
-#include "shell/own_origin.h"
+#include "shell/window_policy.h"
+#include "win32/context_menu.h"
 #include "win32/default_handler.h"
 #include "win32/dialog_thread.h"
+#include "win32/environment_options.h"
 #include "win32/file_dialogs.h"
 #include "win32/further_windows.h"
 #include "win32/message_box.h"
@@ -42,56 +44,60 @@ std::string failure_text(const std::string& what, HRESULT error) {
     return what + ": " + system_error_text(static_cast<DWORD>(error));
 }
 
-std::string page_of(const WindowDefinition& definition) {
-    const std::string& url = definition.url;
-    return std::string(kOwnOrigin) + (url.starts_with("/") ? "" : "/") + url;
-}
-
 // WebView2 runs document scripts in every frame; ours belong to the top document alone.
 std::wstring top_document_only(const std::string& script) {
     return to_wide("if (window.top === window) {\n" + script + "\n}\n");
 }
 
-void add_document_scripts(const Shell& shell, ICoreWebView2* view) {
-    for (const std::string& script : shell.document_scripts()) {
+// Adds the shell's document scripts and runs the loop until the runtime has taken every one: a
+// document that starts before then would start without them. The first failure, if any.
+HRESULT add_document_scripts(const Shell& shell, ICoreWebView2* view) {
+    const std::vector<std::string> scripts = shell.document_scripts();
+    std::size_t waiting = scripts.size();
+    HRESULT outcome = S_OK;
+    bool done = waiting == 0;
+    for (const std::string& script : scripts) {
         auto added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            [](HRESULT, LPCWSTR) -> HRESULT { return S_OK; });
-        view->lpVtbl->AddScriptToExecuteOnDocumentCreated(view, top_document_only(script).c_str(), added.get());
+            [&waiting, &outcome, &done](HRESULT error, LPCWSTR) -> HRESULT {
+                if (FAILED(error) && SUCCEEDED(outcome)) outcome = error;
+                done = --waiting == 0;
+                return S_OK;
+            });
+        const HRESULT started =
+            view->lpVtbl->AddScriptToExecuteOnDocumentCreated(view, top_document_only(script).c_str(), added.get());
+        if (FAILED(started)) return started;
     }
+    if (!pump_until(done)) return E_ABORT;
+    return outcome;
 }
 
-// The host's navigation policy on the view's NavigationStarting. The view reports its blank start as
-// its address before the first page, so the first navigation is decided as the host's own first load.
-// The page's own object addresses (its exports) go ahead: the runtime downloads them.
-void guard_navigation(const Shell& shell, ICoreWebView2* view) {
-    auto first_decided = std::make_shared<bool>(false);
+// Whether a navigation carries a body, as a form's POST does: its request names the body's type.
+bool carries_form(ICoreWebView2NavigationStartingEventArgs* args) {
+    ComRef<ICoreWebView2HttpRequestHeaders> headers;
+    if (FAILED(args->lpVtbl->get_RequestHeaders(args, headers.put())) || !headers) return false;
+    LPWSTR value = nullptr;
+    if (FAILED(headers.get()->lpVtbl->GetHeader(headers.get(), L"Content-Type", &value)) || value == nullptr) return false;
+    return !take_co_task_string(value).empty();
+}
+
+// The host's navigation policy on the view's NavigationStarting. The page's own object addresses
+// (its exports) go ahead: the runtime downloads them.
+void guard_navigation(ICoreWebView2* view) {
+    auto navigations = std::make_shared<TopDocumentNavigations>();
     auto handler = make_handler<ICoreWebView2NavigationStartingEventHandler>(
-        [&shell, first_decided](ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+        [navigations](ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
             LPWSTR address = nullptr;
             if (FAILED(args->lpVtbl->get_Uri(args, &address))) return S_OK;
             const std::string asked = take_co_task_string(address);
-            std::string shown;
-            if (*first_decided) {
-                LPWSTR source = nullptr;
-                if (FAILED(sender->lpVtbl->get_Source(sender, &source))) return args->lpVtbl->put_Cancel(args, TRUE);
-                shown = take_co_task_string(source);
-            }
-            *first_decided = true;
-            if (shell.decide_navigation({.shown_address = shown, .address = asked}) == NavigationDecision::Refuse)
+            LPWSTR source = nullptr;
+            if (FAILED(sender->lpVtbl->get_Source(sender, &source))) return args->lpVtbl->put_Cancel(args, TRUE);
+            const std::string shown = take_co_task_string(source);
+            if (navigations->decide(shown, asked, carries_form(args)) == NavigationDecision::Refuse)
                 args->lpVtbl->put_Cancel(args, TRUE);
             return S_OK;
         });
     EventRegistrationToken token{};
     view->lpVtbl->add_NavigationStarting(view, handler.get(), &token);
-}
-
-void apply_settings(ICoreWebView2* view, const WindowDefinition& definition) {
-    ComRef<ICoreWebView2Settings> settings;
-    if (FAILED(view->lpVtbl->get_Settings(view, settings.put())) || !settings) return;
-    ICoreWebView2Settings* set = settings.get();
-    set->lpVtbl->put_IsScriptEnabled(set, !definition.javascriptDisabled);
-    set->lpVtbl->put_AreDevToolsEnabled(set, definition.devtools.value_or(false));
-    set->lpVtbl->put_IsZoomControlEnabled(set, definition.zoomHotkeysEnabled);
 }
 
 }  // namespace
@@ -141,7 +147,8 @@ std::optional<std::string> Win32Shell::create_environment() {
             done = true;
             return S_OK;
         });
-    const HRESULT started = loader_->create_environment(nullptr, user_data.c_str(), nullptr, handler.get());
+    const auto options = make_environment_options();
+    const HRESULT started = loader_->create_environment(nullptr, user_data.c_str(), options.get(), handler.get());
     if (FAILED(started)) return failure_text("cannot create the WebView2 environment", started);
     if (!pump_until(done)) return std::string("the program was ended while the web view started");
     if (FAILED(outcome)) return failure_text("cannot create the WebView2 environment", outcome);
@@ -159,8 +166,8 @@ std::optional<std::string> Win32Shell::create_window_impl(const WindowDefinition
                 .min_inner_height = static_cast<int>(definition.minHeight.value_or(0)),
                 .resizable = definition.resizable});
     if (window == nullptr) return "cannot create the window: " + system_error_text(GetLastError());
-    ++open_windows_;
-    if (main_window_ == nullptr && definition.label == "main") main_window_ = window->handle();
+    open_windows_.opened(definition.label);
+    if (main_window_ == nullptr && definition.label == kMainWindowLabel) main_window_ = window->handle();
 
     bool done = false;
     HRESULT outcome = E_FAIL;
@@ -173,34 +180,35 @@ std::optional<std::string> Win32Shell::create_window_impl(const WindowDefinition
         window->close();
         return failure_text("cannot create the web view", outcome);
     }
-    set_up_main_view(*window, definition);
+    if (const HRESULT set_up = set_up_main_view(*window, definition); FAILED(set_up)) {
+        window->close();
+        return failure_text("cannot add the page's scripts to the web view", set_up);
+    }
     if (definition.visible) window->show(definition.focus);
     return std::nullopt;
 }
 
-void Win32Shell::set_up_main_view(WebViewWindow& window, const WindowDefinition& definition) {
+HRESULT Win32Shell::set_up_main_view(WebViewWindow& window, const WindowDefinition& definition) {
     ICoreWebView2* view = window.view();
-    apply_settings(view, definition);
+    window.apply_settings(definition);
     serve_own_origin(*this, window);
-    add_document_scripts(*this, view);
-    guard_navigation(*this, view);
+    if (const HRESULT added = add_document_scripts(*this, view); FAILED(added)) return added;
+    guard_navigation(view);
     decide_further_windows(*this, window);
     close_on_request(window);
-    view->lpVtbl->Navigate(view, to_wide(page_of(definition)).c_str());
+    trim_context_menu(view);
+    return view->lpVtbl->Navigate(view, to_wide(page_to_load(definition)).c_str());
 }
 
 void Win32Shell::window_closed(const WebViewWindow& window) {
     if (window.handle() == main_window_) main_window_ = nullptr;
-    // Further windows (the print window) are not counted: closing the last defined window ends the
-    // program even while one is open.
-    if (window.label() == kPrintWindowLabel) return;
-    if (--open_windows_ == 0) PostQuitMessage(0);
+    if (open_windows_.closed(window.label())) PostQuitMessage(0);
 }
 
 void Win32Shell::show_missing_runtime_message_impl() { show_missing_runtime_box(); }
 
 int Win32Shell::run_event_loop_impl() {
-    if (open_windows_ == 0) return 0;
+    if (open_windows_.count() == 0) return 0;
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/shell.h"
+#include "shell/window_policy.h"
 #include "win32/com.h"
 #include "win32/webview2.h"
 #include "win32/webview2_loader.h"
@@ -41,7 +42,7 @@ private:
     std::optional<std::string> open_with_default_handler_impl(const std::string& address) override;
 
     std::optional<std::string> create_environment();
-    void set_up_main_view(WebViewWindow& window, const WindowDefinition& definition);
+    HRESULT set_up_main_view(WebViewWindow& window, const WindowDefinition& definition);
     static LRESULT CALLBACK task_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     HINSTANCE instance_;
@@ -49,7 +50,7 @@ private:
     HWND task_window_ = nullptr;  // message-only window that runs the tasks posted to the loop
     ComRef<webview2::ICoreWebView2Environment> environment_;
     HWND main_window_ = nullptr;  // owner of the dialogs; null once it is closed
-    int open_windows_ = 0;        // windows made from definitions; the loop ends at none
+    OpenWindows open_windows_;    // the loop ends at none
 };
 
 }  // namespace quillmere::win32

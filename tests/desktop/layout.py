@@ -9,4 +9,4 @@ EDITOR = (264, 400)                  # inside the Markdown text area
 PREVIEW_TEXT_LEFT = 690              # a little inside the preview's text column
 PREVIEW_AREA = (660, 150, 600, 350)  # left, top, width, height: the top of the preview's text
 # Headings of a document whose lines are one link each (# ...), as the preview shows them.
-PREVIEW_HEADING_ROWS = (177, 245, 313, 381)
+PREVIEW_HEADING_ROWS = (177, 245, 313, 381, 449)

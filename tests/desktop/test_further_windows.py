@@ -49,10 +49,14 @@ class FurtherWindowsTest(unittest.TestCase):
         self.desktop.open_document(self.window, "links.md",
             '# <a href="https://example.com/from-quillmere" target="_blank">external web link</a>\n\n'
             '# <a href="ftp://example.com/file.md" target="_blank">ftp link</a>\n\n'
-            '# <a href="quillmere://app.quillmere/notes.md" target="_blank">own origin, new window</a>\n')
+            '# <a href="quillmere://app.quillmere/notes.md" target="_blank">own origin, new window</a>\n\n'
+            '# <a href="about:blank" target="_blank">blank page, new window</a>\n\n'
+            '# <a href="about:blank" target="x">blank page, named window</a>\n')
         shown_before = sorted(self.desktop.windows())
         self.desktop.click_preview_heading(self.window, 1)  # ftp: not taken by the link hook, and the new window is refused
         self.desktop.click_preview_heading(self.window, 2)  # an address of the own origin in a new window: refused as well
+        self.desktop.click_preview_heading(self.window, 3)  # a blank page: only the page's own print window opens
+        self.desktop.click_preview_heading(self.window, 4)  # a named target, the same
         self.desktop.click_preview_heading(self.window, 0)  # handed to the system; once it arrives, the clicks before it are handled
         self.desktop.wait("the web address at the default handler",
                           lambda: self.desktop.recorder.addresses())

@@ -2,6 +2,8 @@
 the shell does with its environment, controllers and views, and plays the page's requests at them."""
 
 import json
+import os
+import subprocess
 import unittest
 
 from Xlib import X
@@ -9,6 +11,8 @@ from Xlib import X
 from wine_desktop import STAND_IN_LOADER, WineDesktop, read_record
 
 MAIN_TITLE = "Quillmere \u2014 Quorvane"
+PRINT_TITLE = "Quillmere"
+BROWSER_ARGUMENTS = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
 ORIGIN = "http://quillmere.localhost"
 SERVED = {  # requested path: content type
     "/index.html": "text/html",
@@ -51,7 +55,16 @@ class StandInRuntimeTest(unittest.TestCase):
 
         desktop.start_program()
         main = desktop.window(MAIN_TITLE)
-        cls.record = desktop.wait("the stand-in's scenario to be played", played)
+        desktop.wait("the stand-in's scenario to be played", played)
+        # Moving the window: the view is told, so that its pop-ups open at the new place.
+        moves_before = len([line for line in read_record(record_path) if line["event"] == "parent moved"])
+        desktop.xdotool("windowmove", str(main), "120", "90")
+        try:
+            cls.moved = desktop.wait("the view to be told of the move", lambda: [
+                line for line in read_record(record_path) if line["event"] == "parent moved"][moves_before:])
+        except AssertionError:
+            cls.moved = []  # the test of the moves fails alone
+        cls.record = read_record(record_path)
         cls.screenshot = desktop.screenshot("stand-in-runtime")
         cls.windows_before_close = desktop.windows()
         cls.main_icon_sizes = icon_sizes(desktop, main)
@@ -80,7 +93,19 @@ class StandInRuntimeTest(unittest.TestCase):
                          (MAIN_TITLE, [1280, 800], [800, 500], True))
         self.assertEqual(self.main_icon_sizes, [(32, 32), (16, 16)], "the icon group's images")
         self.assertIn({"event": "bounds", "window": MAIN_TITLE, "size": [1280, 800]}, self.record)
-        self.assertIn({"event": "zoom control", "enabled": False}, self.record)
+        self.assertIn({"event": "setting", "window": MAIN_TITLE, "name": "zoom control", "value": False}, self.record)
+
+    def test_no_runtime_object_is_used_off_the_window_thread(self):
+        self.assertEqual(self.events("wrong thread"), [])
+
+    def test_environment_gets_the_browser_arguments_and_the_users_language(self):
+        [environment] = self.events("environment")
+        self.assertEqual(environment["browser arguments"], BROWSER_ARGUMENTS)
+        self.assertRegex(environment["language"] or "", r"^[a-z]{2,3}(-[A-Za-z0-9]+)*$")
+
+    def test_the_view_takes_the_focus_and_hears_of_window_moves(self):
+        self.assertIn({"event": "move focus", "window": MAIN_TITLE, "reason": 0}, self.record)
+        self.assertEqual({line["window"] for line in self.moved}, {MAIN_TITLE})
 
     def test_environment_keeps_the_web_view_data_in_the_local_data_folder(self):
         [environment] = self.events("environment")
@@ -93,17 +118,41 @@ class StandInRuntimeTest(unittest.TestCase):
         self.assertEqual(main_filters, [{"event": "filter", "window": MAIN_TITLE, "address": ORIGIN + "/*", "context": 0}])
         scripts = [line["script"] for line in self.events("document script")]
         self.assertEqual(len(scripts), 4, "page calls, host bridge, alert, external links")
-        for script in scripts:
-            self.assertTrue(script.startswith("if (window.top === window) {\n"), script[:80])
         self.assertIn("window.nativeHost", scripts[1])
         self.assertEqual([line["address"] for line in self.events("navigate")], [ORIGIN + "/index.html"])
         self.assertEqual(self.events("navigation starting"),
                          [{"event": "navigation starting", "address": ORIGIN + "/index.html", "cancelled": False}])
+        # The runtime takes a script some time after it is added: the page loads only once all are in.
+        documents = [line for line in self.events("document") if line["window"] == MAIN_TITLE]
+        self.assertEqual([(line["address"], line["frame"], len(line["scripts"])) for line in documents],
+                         [(ORIGIN + "/index.html", False, 4), (ORIGIN + "/index.html#frame", True, 4)])
+        self.assertEqual(documents[0]["scripts"], scripts)
+
+    def test_document_scripts_install_the_bridge_in_the_top_document_only(self):
+        """WebView2 runs them in every frame too: in Chromium, as the runtime would, the page's own
+        frame must get neither the bridge nor the page-call internals."""
+        [top, frame] = [line["scripts"] for line in self.events("document") if line["window"] == MAIN_TITLE]
+        self.assertEqual(frame, top)
+        scripts_file = self.desktop.path("document-scripts.json")
+        with open(scripts_file, "w", encoding="utf-8") as out:
+            json.dump(top, out)
+        guard = os.path.join(os.path.dirname(__file__), "document_guard.js")
+        run = subprocess.run(["node", guard, scripts_file], capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(json.loads(run.stdout), {"top": {"nativeHost": True, "internals": True},
+                                                  "frame": {"nativeHost": False, "internals": False}})
 
     def test_the_page_moves_only_within_itself(self):
-        played = {line["address"]: line["cancelled"] for line in self.events("page navigation")}
-        self.assertEqual(played, {ORIGIN + "/index.html#outline": False, "https://example.com/": True,
-                                  ORIGIN + "/notes": True, "data:text/html,x": True})
+        played = {line["name"]: line["cancelled"] for line in self.events("page navigation")}
+        self.assertEqual(played, {"fragment": False, "web page": True, "other path": True, "data address": True,
+                                  "form posted to a fragment": True})
+
+    def test_context_menu_keeps_editing_and_copying_alone(self):
+        [menu] = self.events("context menu")
+        self.assertTrue(menu["handled"])
+        self.assertEqual(menu["left"], ["copyLinkLocation", "separator", "undo", "redo", "separator", "cut", "copy",
+                                        "paste", "pasteAndMatchStyle", "selectAll", "separator", "copyImage",
+                                        "separator", {"spellCheck": ["spellCheck"]}])
 
     def test_page_entries_are_served_with_their_content_types(self):
         for path, content_type in SERVED.items():
@@ -127,9 +176,18 @@ class StandInRuntimeTest(unittest.TestCase):
     def test_print_window_opens_at_its_size_and_other_windows_are_refused(self):
         print_window = self.new_window("print")
         self.assertEqual((print_window["handled"], print_window["opened"], print_window["client"]), (True, True, [900, 700]))
-        for name in ("address", "from the print window"):
+        for name in ("address", "link to a blank page", "from the print window"):
             with self.subTest(name=name):
                 self.assertEqual((self.new_window(name)["handled"], self.new_window(name)["opened"]), (True, False))
+
+    def test_print_window_is_served_and_has_the_windows_settings(self):
+        """What the print window's document loads from the own origin (a printed document's image) is
+        answered, and its view has the settings of the window that opened it."""
+        image = self.answer("image of the print window")
+        self.assertEqual((image["answered"], image["status"]), (True, 200))
+        self.assertEqual(len(image["body"].encode()), int(self.answer("/lib/quov-logo.svg")["body"]), "the logo's bytes")
+        settings = {(line["name"], line["value"]) for line in self.events("setting") if line["window"] == PRINT_TITLE}
+        self.assertEqual(settings, {("script", True), ("dev tools", False), ("zoom control", False)})
 
     def test_window_close_from_the_print_window_closes_it(self):
         self.assertTrue(self.new_window("second print")["opened"])
