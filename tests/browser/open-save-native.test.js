@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const { installFakeNativeHost } = require('./fixtures/fake-native-host');
 const {
-  waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries,
+  waitInPage, pageTurn, tabNames, activeTabName, statusName, editorText, recentEntries,
   turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT,
 } = require('./fixtures/files-helpers');
 
@@ -14,6 +14,7 @@ function steerHost(page, setup) {
   return page.evaluate((values) => {
     Object.assign(fakeHost, { files: {}, openAnswer: null, saveAnswer: null, failures: {} }, values);
     fakeHost.calls = [];
+    fakeHost.answered = 0;
   }, setup);
 }
 
@@ -21,10 +22,10 @@ function hostCalls(page) {
   return page.evaluate(() => fakeHost.calls);
 }
 
-// Waits until the fake bridge has seen `count` calls, then lets the page finish what follows them.
+// Waits until the fake bridge has answered `count` calls, then lets the page finish what follows them.
 async function afterCalls(page, count) {
-  await waitInPage(page, (n) => fakeHost.calls.length >= n, count);
-  await settle(page);
+  await waitInPage(page, (n) => fakeHost.answered >= n, count);
+  await pageTurn(page);
 }
 
 function tabRecords(page) {
@@ -224,9 +225,11 @@ test('with the host bridge', async (t) => {
         await page.focus('#btn-recent');
         await steerHost(page, {});
         await page.keyboard.press(keys);
-        await settle(page);
+        // A Ctrl+S follows: once its write is answered, a write of the keys before it would be too.
+        await page.keyboard.press('Control+s');
+        await afterCalls(page, writes + 1);
         const calls = await hostCalls(page);
-        assert.equal(calls.filter((call) => call[0] === 'writeDocument').length, writes, JSON.stringify(calls));
+        assert.equal(calls.filter((call) => call[0] === 'writeDocument').length, writes + 1, JSON.stringify(calls));
       });
     }
   });
