@@ -419,15 +419,21 @@ class Desktop:
         self.wait(f"the mark of {name} in the preview", lambda: self.preview_shows_colour(window, colour))
         return document
 
-    def preview_shows_colour(self, window, colour, rows=None):
-        """Whether some pixel of the preview pane (of its `rows`, counted from the pane's top, when
-        given) has exactly this (red, green, blue) colour."""
+    def preview_colour_points(self, window, colour, rows=None):
+        """The points (window coordinates) of the preview pane (of its `rows`, counted from the pane's
+        top, when given) that have exactly this (red, green, blue) colour."""
+        left, top, width, _ = layout.PREVIEW_PANE
         pixels = self.preview_pixels(window, layout.PREVIEW_PANE) or b""
-        row_bytes = 4 * layout.PREVIEW_PANE[2]
+        first = 0
         if rows is not None:
-            pixels = pixels[rows.start * row_bytes:rows.stop * row_bytes]
+            first = rows.start
+            pixels = pixels[rows.start * 4 * width:rows.stop * 4 * width]
         wanted = bytes(reversed(colour))  # the screen holds blue, green, red, padding
-        return any(pixels[at:at + 3] == wanted for at in range(0, len(pixels), 4))
+        return [(left + at // 4 % width, top + first + at // 4 // width)
+                for at in range(0, len(pixels), 4) if pixels[at:at + 3] == wanted]
+
+    def preview_shows_colour(self, window, colour, rows=None):
+        return bool(self.preview_colour_points(window, colour, rows))
 
     def click_preview_heading(self, window, row):
         """Clicks the text of the preview's heading in row `row` (layout.PREVIEW_HEADING_ROWS)."""
