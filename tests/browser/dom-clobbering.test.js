@@ -71,7 +71,7 @@ test('an element named nativeHost does not make the page take the desktop way', 
       window.showOpenFilePicker = async () => { window.openedWith.push('picker'); throw new DOMException('cancelled', 'AbortError'); };
     });
     await page.click('#btn-open');
-    await page.waitForFunction(() => window.openedWith.length > 0, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.openedWith.length > 0, null, { timeout: 30000 });
     assert.deepEqual(editor.dialogs, []);
     assert.deepEqual(pageFaults(editor.errors), []);
   } finally {

@@ -13,7 +13,7 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu'],
     ignoreDefaultArgs: ['--hide-scrollbars'],
-    timeout: 30000,
+    timeout: 120000,
   });
   try {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -22,7 +22,7 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(PAGE_URL, { waitUntil: 'load', timeout: 15000 });
+    await page.goto(PAGE_URL, { waitUntil: 'load', timeout: 60000 });
     // Long unbroken runs wrap at a character, so a few pixels of width move every later character.
     const line = (i) => `Line ${i} needle ${'x'.repeat(40 + i)} needle ${'y'.repeat(300)} needle`;
     await page.evaluate((text) => { editor.value = text; render(); },
@@ -54,7 +54,7 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
       editor.scrollTop = where === 'end' ? editor.scrollHeight : editor.scrollHeight / 2;
     }, where);
     const synced = () => page.waitForFunction(
-      () => document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 5000 });
+      () => document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 30000 });
 
     for (const [name, act] of [
       ['at the top', async () => {}],

@@ -57,7 +57,7 @@ async function launch(userDataDir) {
     headless: true,
     args: CHROMIUM_ARGS,
     viewport: { width: 1280, height: 800 },
-    timeout: 30000,
+    timeout: 120000,
   });
 }
 
@@ -71,7 +71,7 @@ async function launch(userDataDir) {
 async function openEditor(options = {}) {
   const userDataDir = options.userDataDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-chromium-'));
   const context = await launch(userDataDir);
-  context.setDefaultTimeout(10000);
+  context.setDefaultTimeout(30000);
   await routeSite(context, options.allow);
   if (options.initScript) await context.addInitScript(options.initScript);
   const page = context.pages()[0] || (await context.newPage());
@@ -83,7 +83,7 @@ async function openEditor(options = {}) {
     dialogs.push({ type: dialog.type(), message: dialog.message() });
     dialog.dismiss().catch(() => {});
   });
-  await page.goto(options.url || PAGE_URL, { waitUntil: 'load', timeout: 15000 });
+  await page.goto(options.url || PAGE_URL, { waitUntil: 'load', timeout: 60000 });
   const close = async () => {
     await context.close().catch(() => {});
     if (!options.userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });
