@@ -45,7 +45,8 @@ set(QUILLMERE_WINE_PREFIX_SCRIPT "${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh")
 
 add_test(NAME windows_wine_prefix_create COMMAND "${QUILLMERE_WINE_PREFIX_SCRIPT}" create "${QUILLMERE_WINE_PREFIX}")
 add_test(NAME windows_wine_prefix_stop COMMAND "${QUILLMERE_WINE_PREFIX_SCRIPT}" stop "${QUILLMERE_WINE_PREFIX}")
-set_tests_properties(windows_wine_prefix_create PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 180)
+# Making a prefix takes minutes on a busy machine.
+set_tests_properties(windows_wine_prefix_create PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600)
 set_tests_properties(windows_wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
 
 function(quillmere_wine_test name target)

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const { installFakeNativeHost } = require('./fixtures/fake-native-host');
-const { WAIT, waitInPage, settle, tabNames } = require('./fixtures/files-helpers');
+const { WAIT, waitInPage, pageTurn, tabNames } = require('./fixtures/files-helpers');
 
 // Leaves a fresh welcome tab and then tabs of the given names and texts, the last one active.
 function resetTabs(page, docs) {
@@ -137,6 +137,7 @@ test('closing a tab in the desktop program', async (t) => {
   const steer = (values) => page.evaluate((values) => {
     Object.assign(fakeHost, { files: {}, openAnswer: null, saveAnswer: null, askAnswer: false, failures: {} }, values);
     fakeHost.calls = [];
+    fakeHost.answered = 0;
   }, values);
   const calls = () => page.evaluate(() => fakeHost.calls);
 
@@ -146,8 +147,8 @@ test('closing a tab in the desktop program', async (t) => {
     for (const [discard, count] of [[false, 2], [true, 1]]) {
       await steer({ askAnswer: discard });
       await closeButton(page, 'host.md').click();
-      await waitInPage(page, () => fakeHost.calls.length === 1);
-      await settle(page);
+      await waitInPage(page, () => fakeHost.answered === 1);
+      await pageTurn(page);
       assert.deepEqual(await calls(), [
         ['ask', '"host.md" has changes that are not saved. Discard them and close it?', 'Discard', 'Cancel'],
       ]);
@@ -161,8 +162,8 @@ test('closing a tab in the desktop program', async (t) => {
     await page.evaluate(() => { editor.value = 'x, edited'; });
     await steer({ failures: { ask: 'Command plugin:dialog|message not allowed by ACL' } });
     await closeButton(page, 'kept.md').click();
-    await waitInPage(page, () => fakeHost.calls.length === 1);
-    await settle(page);
+    await waitInPage(page, () => fakeHost.answered === 1);
+    await pageTurn(page);
     assert.deepEqual(await tabNames(page), ['untitled.md', 'kept.md']);
   });
 
@@ -171,8 +172,8 @@ test('closing a tab in the desktop program', async (t) => {
     await page.evaluate(() => { editor.value = 'x, edited and saved\n'; });
     await steer({ saveAnswer: '/home/ana/saved.md' });
     await page.click('#btn-save');
-    await waitInPage(page, () => fakeHost.calls.length === 2);
-    await settle(page);
+    await waitInPage(page, () => fakeHost.answered === 2);
+    await pageTurn(page);
     await steer({});
     await closeButton(page, 'saved.md').click();
     await waitInPage(page, () => tabs.length === 1);

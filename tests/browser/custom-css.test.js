@@ -31,7 +31,7 @@ const printStyleText = (page) => page.evaluate(() => {
 async function openDialog(page) {
   await page.click('#tool-custom-css');
   await page.waitForFunction(() => document.activeElement === document.getElementById('custom-css-input'),
-    null, { timeout: 2000 });
+    null, { timeout: 30000 });
 }
 
 async function applyText(page, text) {

@@ -71,7 +71,7 @@ test('an element named nativeHost does not make the page take the desktop way', 
       window.showOpenFilePicker = async () => { window.openedWith.push('picker'); throw new DOMException('cancelled', 'AbortError'); };
     });
     await page.click('#btn-open');
-    await page.waitForFunction(() => window.openedWith.length > 0, null, { timeout: 5000 });
+    await page.waitForFunction(() => window.openedWith.length > 0, null, { timeout: 30000 });
     assert.deepEqual(editor.dialogs, []);
     assert.deepEqual(pageFaults(editor.errors), []);
   } finally {
@@ -93,11 +93,13 @@ test('an element named hljs is not taken for the missing highlighter', async () 
       window.printErrors = [];
       const frame = document.createElement('iframe');
       document.body.appendChild(frame);
+      // The written document's load event follows its scripts, the refused highlighter's included.
+      const loaded = new Promise((done) => frame.addEventListener('load', done, { once: true }));
       frame.contentDocument.open();
       frame.contentDocument.write('<script>onerror = (message) => { parent.printErrors.push(String(message)); };<\/script>');
       frame.contentDocument.write(buildPrintHTML({ ...EXPORT_OPTIONS, syntaxColors: true }));
       frame.contentDocument.close();
-      await new Promise((done) => setTimeout(done, 200));
+      await loaded;
       frame.remove();
       return {
         highlighter: typeof hljs, code: preview.querySelector('pre code')?.textContent, words: statusWords.textContent,

@@ -7,7 +7,7 @@ const { openEditor, pageFaults, NO_FILE_HANDLES, ENGINE } = require('./harness')
 const { installDragHelpers } = require('./fixtures/drag-events');
 const { writePrivateFile } = require('./fixtures/private-files');
 const {
-  waitInPage, settle, until, tabNames, activeTabName, editorText, recentEntries, setEditorText, ASTRAL_TEXT,
+  waitInPage, pageTurn, until, tabNames, activeTabName, editorText, recentEntries, setEditorText, ASTRAL_TEXT,
 } = require('./fixtures/files-helpers');
 
 // One pixel of PNG.
@@ -116,7 +116,9 @@ test('drag and drop', async (t) => {
     const before = await tabNames(page);
     await dropFiles(page, [{ name: 'first.md', text: 'one' }, { name: 'second.md', text: 'two' }]);
     await waitInPage(page, (n) => tabs.length === n, before.length + 1);
-    await settle(page);
+    // The first document's handling ends with its recent entry: a second one, handled beside it,
+    // would have opened its tab by then.
+    await until(async () => (await recentEntries(page))[0]?.name === 'first.md', 'the recent entry');
     assert.deepEqual(await tabNames(page), [...before, 'first.md']);
 
     dialogs.length = 0;
@@ -133,7 +135,7 @@ test('drag and drop', async (t) => {
       const data = dragHelpers.transfer([], 'dragged words');
       return dragHelpers.fire('drop', area, data, 10, 10).defaultPrevented;
     });
-    await settle(page);
+    await pageTurn(page);
     assert.equal(prevented, true);
     assert.equal(await editorText(page), textBefore);
     assert.deepEqual(dialogs, []);
@@ -147,12 +149,16 @@ test('drag and drop', async (t) => {
       for (const read of ['text', 'arrayBuffer']) {
         Object.defineProperty(File.prototype, read, {
           configurable: true,
-          value: () => Promise.reject(new DOMException('The file could not be read.', 'NotReadableError')),
+          value: () => {
+            window.readRefused = true;
+            return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+          },
         });
       }
     });
     await dropFiles(page, [{ name: 'unreadable.md', text: 'x' }]);
-    await settle(page);
+    await waitInPage(page, () => window.readRefused === true);
+    await pageTurn(page);
     await page.evaluate(() => {
       delete File.prototype.text;
       delete File.prototype.arrayBuffer;

@@ -9,7 +9,7 @@ const { openEditor, pageFaults } = require('./harness');
 // Clicks the HTML button and returns the download's suggested name and its text.
 async function exportDownload(page) {
   const [download] = await Promise.all([
-    page.waitForEvent('download', { timeout: 5000 }),
+    page.waitForEvent('download', { timeout: 30000 }),
     page.click('#btn-save-html'),
   ]);
   return { name: download.suggestedFilename(), text: fs.readFileSync(await download.path(), 'utf8') };

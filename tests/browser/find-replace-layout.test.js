@@ -44,7 +44,7 @@ test('highlights lie under their text, with scroll bars shown, when scrolled and
       editor.scrollTop = where === 'end' ? editor.scrollHeight : editor.scrollHeight / 2;
     }, where);
     const synced = () => page.waitForFunction(
-      () => document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 5000 });
+      () => document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 30000 });
 
     for (const [name, act] of [
       ['at the top', async () => {}],

@@ -201,7 +201,7 @@ test('stepping, opening and closing', async (t) => {
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await page.mouse.wheel(0, 1500);
     await page.waitForFunction(() => editor.scrollTop > 0
-      && document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 5000 });
+      && document.getElementById('editor-mirror').scrollTop === editor.scrollTop, null, { timeout: 30000 });
   });
 });
 

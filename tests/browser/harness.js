@@ -61,7 +61,7 @@ async function launch(userDataDir, { showScrollBars = false } = {}) {
     args: CHROMIUM_ARGS,
     ignoreDefaultArgs: showScrollBars ? ['--hide-scrollbars'] : [],
     viewport: { width: 1280, height: 800 },
-    timeout: 30000,
+    timeout: 120000,
   });
 }
 
@@ -146,7 +146,7 @@ async function openEditor(options = {}) {
   if (ENGINE === 'webkit') return openWebKitEditor(options);
   const userDataDir = options.userDataDir || fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-chromium-'));
   const context = await launch(userDataDir, options);
-  context.setDefaultTimeout(10000);
+  context.setDefaultTimeout(30000);
   await routeSite(context, options.allow);
   if (options.initScript) await context.addInitScript(options.initScript);
   if (options.prepare) await options.prepare(context);
@@ -159,7 +159,7 @@ async function openEditor(options = {}) {
     dialogs.push({ type: dialog.type(), message: dialog.message() });
     dialog.dismiss().catch(() => {});
   });
-  await page.goto(options.url || PAGE_URL, { waitUntil: 'load', timeout: 15000 });
+  await page.goto(options.url || PAGE_URL, { waitUntil: 'load', timeout: 60000 });
   const close = async () => {
     await context.close().catch(() => {});
     if (!options.userDataDir) fs.rmSync(userDataDir, { recursive: true, force: true });

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const {
-  WAIT, waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries, setEditorText,
+  WAIT, waitInPage, pageTurn, tabNames, activeTabName, statusName, editorText, recentEntries, setEditorText,
   ASTRAL_TEXT, LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 
@@ -86,7 +86,8 @@ test('with neither the host bridge nor the pickers', async (t) => {
         assert.equal(await editorText(page), text);
         assert.equal(await statusName(page), name);
         assert.equal(await activeTabName(page), name);
-        await settle(page);
+        // The save ran within the click, and its download is in.
+        await pageTurn(page);
         assert.deepEqual(await recentEntries(page), recentBefore);
         assert.equal(await page.evaluate(() => localStorage.getItem('md-autosave-filename')), null);
       });
@@ -115,11 +116,16 @@ test('with neither the host bridge nor the pickers', async (t) => {
     downloads.length = 0;
     dialogs.length = 0;
     for (const button of ['#btn-save', '#btn-save-as']) await page.click(button);
-    await settle(page);
-    assert.equal(downloads.length, 0);
+    await pageTurn(page);
     assert.deepEqual(dialogs, []);
     assert.equal(await statusName(page), 'untitled.md');
     assert.equal(await activeTabName(page), 'untitled.md');
+    // A save that is answered follows: once its download is in, one of the cancelled ones would be too.
+    await page.evaluate(() => { window.promptAnswer = 'answered.md'; });
+    const answered = page.waitForEvent('download', WAIT);
+    await page.click('#btn-save');
+    await answered;
+    assert.deepEqual(downloads.map((download) => download.suggestedFilename()), ['answered.md']);
   });
 
   await t.test('no page errors', () => {

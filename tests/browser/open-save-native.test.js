@@ -5,8 +5,9 @@ const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const { installFakeNativeHost } = require('./fixtures/fake-native-host');
 const {
-  waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries,
-  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT, LINE_END_EDIT, LINE_END_CASES,
+  waitInPage, pageTurn, tabNames, activeTabName, statusName, editorText, recentEntries,
+  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT,
+  LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 
 // Resets the fake bridge: its files, its dialog answers and failures, and its call log.
@@ -14,6 +15,7 @@ function steerHost(page, setup) {
   return page.evaluate((values) => {
     Object.assign(fakeHost, { files: {}, openAnswer: null, saveAnswer: null, failures: {} }, values);
     fakeHost.calls = [];
+    fakeHost.answered = 0;
   }, setup);
 }
 
@@ -21,10 +23,10 @@ function hostCalls(page) {
   return page.evaluate(() => fakeHost.calls);
 }
 
-// Waits until the fake bridge has seen `count` calls, then lets the page finish what follows them.
+// Waits until the fake bridge has answered `count` calls, then lets the page finish what follows them.
 async function afterCalls(page, count) {
-  await waitInPage(page, (n) => fakeHost.calls.length >= n, count);
-  await settle(page);
+  await waitInPage(page, (n) => fakeHost.answered >= n, count);
+  await pageTurn(page);
 }
 
 function tabRecords(page) {
@@ -257,9 +259,11 @@ test('with the host bridge', async (t) => {
         await page.focus('#btn-recent');
         await steerHost(page, {});
         await page.keyboard.press(keys);
-        await settle(page);
+        // A Ctrl+S follows: once its write is answered, a write of the keys before it would be too.
+        await page.keyboard.press('Control+s');
+        await afterCalls(page, writes + 1);
         const calls = await hostCalls(page);
-        assert.equal(calls.filter((call) => call[0] === 'writeDocument').length, writes, JSON.stringify(calls));
+        assert.equal(calls.filter((call) => call[0] === 'writeDocument').length, writes + 1, JSON.stringify(calls));
       });
     }
   });

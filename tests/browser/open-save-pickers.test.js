@@ -5,8 +5,9 @@ const assert = require('node:assert/strict');
 const { openEditor, pageFaults, NO_FILE_HANDLES } = require('./harness');
 const { installPickers, writePrivateFile, readPrivateBytes } = require('./fixtures/private-files');
 const {
-  WAIT, waitInPage, settle, tabNames, activeTabName, statusName, editorText, recentEntries,
-  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT, LINE_END_EDIT, LINE_END_CASES,
+  WAIT, waitInPage, pageTurn, until, tabNames, activeTabName, statusName, editorText, recentEntries,
+  turnFormatOnSaveOff, setEditorText, ASTRAL_TEXT,
+  LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 
 const OPEN_TYPES = [{ description: 'Markdown files', accept: { 'text/markdown': ['.md', '.markdown', '.txt'] } }];
@@ -152,8 +153,9 @@ test('with the File System Access pickers', { skip: NO_FILE_HANDLES }, async (t)
         await steerPickers(page, pickers);
         dialogs.length = 0;
         await page.click(button);
+        // The picker's refusal is out; the page's handling of it runs out in the turn after.
         await waitInPage(page, () => pickers.calls.length === 1);
-        await settle(page);
+        await pageTurn(page);
         assert.deepEqual(dialogs, alert ? [{ type: 'alert', message: alert }] : []);
         assert.deepEqual(await tabNames(page), before);
         assert.equal(await statusName(page), 'untitled.md');
@@ -192,8 +194,7 @@ test('with the File System Access pickers', { skip: NO_FILE_HANDLES }, async (t)
     });
     dialogs.length = 0;
     await page.click('#btn-save');
-    await waitInPage(page, () => fileHandle !== null);
-    await settle(page);
+    await until(() => dialogs.length > 0, 'the message');
     assert.deepEqual(dialogs, [{ type: 'alert', message: 'Could not save file: The file is locked.' }]);
     assert.equal(await statusName(page), 'untitled.md');
 
@@ -203,7 +204,7 @@ test('with the File System Access pickers', { skip: NO_FILE_HANDLES }, async (t)
     });
     dialogs.length = 0;
     await page.click('#btn-save');
-    await settle(page);
+    await until(() => dialogs.length > 0, 'the message');
     assert.deepEqual(dialogs, [{ type: 'alert', message: 'Could not save: The file is locked.' }]);
 
     await page.click('#btn-save');
@@ -214,11 +215,18 @@ test('with the File System Access pickers', { skip: NO_FILE_HANDLES }, async (t)
 
   await t.test('a remembered handle whose write is cancelled stays silent', async () => {
     await page.evaluate(() => {
-      fileHandle = { name: 'quiet.md', createWritable: () => Promise.reject(new DOMException('Cancelled.', 'AbortError')) };
+      fileHandle = {
+        name: 'quiet.md',
+        createWritable: () => {
+          window.writeCancelled = true;
+          return Promise.reject(new DOMException('Cancelled.', 'AbortError'));
+        },
+      };
     });
     dialogs.length = 0;
     await page.click('#btn-save');
-    await settle(page);
+    await waitInPage(page, () => window.writeCancelled === true);
+    await pageTurn(page);
     assert.deepEqual(dialogs, []);
   });
 

@@ -147,7 +147,9 @@ test('document outline', async (t) => {
     await t.test('with Sync scroll on the preview follows the editor', async () => {
       await page.check('#toggle-sync');
       await page.click('#toc-list .toc-item:nth-child(2)');
-      await page.waitForFunction(() => preview.scrollTop > 0, null, { timeout: 2000 });
+      // The preview stands at the editor's proportion of its scroll range.
+      await page.waitForFunction(() => preview.scrollTop > 0
+        && Math.abs(preview.scrollTop - syncedScrollOffset(editor, preview)) <= 1);
     });
 
     await t.test('a rebuild drops the active mark', async () => {

@@ -169,13 +169,20 @@ test('forms in the preview do not submit', async (t) => {
   const requests = [];
   page.on('request', (request) => { if (request.isNavigationRequest()) requests.push(request.url()); });
   const before = page.url();
+  // A submit event that reaches the window is the sign that a submission was tried; a navigation it
+  // would start is planned when the event's dispatch ends, so a frame and a task after it have seen it.
+  await page.evaluate(() => {
+    window.addEventListener('submit', () => { window.submitsSeen += 1; });
+  });
   for (const [what, markup] of forms) {
     await t.test(what, async () => {
       await show(page, markup);
+      await page.evaluate(() => { window.submitsSeen = 0; });
       await page.click('#send');
       await page.focus('#preview input[name]');
       await page.keyboard.press('Enter');
-      await page.waitForTimeout(300);
+      await page.waitForFunction(() => window.submitsSeen === 2);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done))));
       assert.deepEqual(requests, []);
       assert.equal(page.url(), before);
       assert.equal(await page.evaluate(() => typeof render), 'function');

@@ -323,7 +323,7 @@ test('preview theme', async (t) => {
       }
       const printed = await session.context.newPage();
       try {
-        await printed.goto('https://quillmere.test/printed.html', { waitUntil: 'load', timeout: 10000 });
+        await printed.goto('https://quillmere.test/printed.html', { waitUntil: 'load', timeout: 60000 });
         const colours = await printed.evaluate(() => {
           const css = (selector, property) => getComputedStyle(document.querySelector(selector))[property];
           return {

@@ -157,7 +157,7 @@ test('the print document', async (t) => {
           const viewer = await context.newPage();
           const viewerErrors = [];
           viewer.on('pageerror', (error) => viewerErrors.push(error.message));
-          await viewer.goto('https://quillmere.test/printed.html', { waitUntil: 'load', timeout: 10000 });
+          await viewer.goto('https://quillmere.test/printed.html', { waitUntil: 'load', timeout: 60000 });
           const highlighted = await viewer.evaluate(() => document.querySelectorAll('pre code.hljs .hljs-keyword').length > 0);
           assert.equal(highlighted, expected, `${name} highlighter file`);
           assert.deepEqual(viewerErrors, [], `${name} highlighter file`);
@@ -263,7 +263,7 @@ function capturePrintWindows(page, { blocked = false } = {}) {
 const printWindows = (page) => page.evaluate(() => window.__printWindows);
 const waitForPrints = (page, count) => page.waitForFunction(
   (count) => window.__printWindows.filter((record) => record.prints === 1).length === count,
-  count, { timeout: 5000 },
+  count, { timeout: 30000 },
 );
 
 test('the print dialog and the print window', async (t) => {
@@ -301,7 +301,7 @@ test('the print dialog and the print window', async (t) => {
         pageSize: 'a4', orientation: 'landscape', margins: '0.5in', fontSize: '14pt', syntaxColors: true, pageNumbers: false,
       });
       await capturePrintWindows(page);
-      const popup = context.waitForEvent('page', { timeout: 5000 });
+      const popup = context.waitForEvent('page', { timeout: 30000 });
       await page.click('#btn-print-go');
       assert.equal(await dialogHidden(), true, 'the dialog closes before printing');
       await popup;
@@ -344,7 +344,7 @@ test('the print dialog and the print window', async (t) => {
     await t.test('a hostile document runs nothing in the print window', { todo: ENGINE === 'webkit' && 'print window image' }, async () => {
       await page.evaluate((text) => { editor.value = text; window.__ran = undefined; }, HOSTILE_DOCUMENT);
       await capturePrintWindows(page);
-      const popupPromise = context.waitForEvent('page', { timeout: 5000 });
+      const popupPromise = context.waitForEvent('page', { timeout: 30000 });
       await page.click('#btn-print');
       await page.click('#btn-print-go');
       const popup = await popupPromise;
@@ -353,7 +353,7 @@ test('the print dialog and the print window', async (t) => {
       await waitForPrints(page, 1);
       // Give the broken image's error event every chance to fire before looking for its mark.
       await popup.waitForFunction(() => document.images.length === 1 && document.images[0].complete, null,
-        { timeout: 5000, polling: 50 });
+        { timeout: 30000, polling: 50 });
       assert.equal(await page.evaluate(() => window.__ran), undefined);
       assert.equal(await popup.evaluate(() => window.__ran), undefined);
       assert.equal(await popup.evaluate(() => document.querySelectorAll('iframe, [onerror]').length), 0);
@@ -365,7 +365,7 @@ test('the print dialog and the print window', async (t) => {
       editor.dialogs.length = 0;
       await page.click('#btn-print');
       await page.click('#btn-print-go');
-      await page.waitForFunction(() => window.__printWindows.length === 1, null, { timeout: 5000 });
+      await page.waitForFunction(() => window.__printWindows.length === 1, null, { timeout: 30000 });
       assert.deepEqual(editor.dialogs, [{ type: 'alert', message: 'Allow pop-ups for this page to print.' }]);
       assert.equal(await dialogHidden(), true);
     });

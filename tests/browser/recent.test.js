@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { openEditor, pageFaults, NO_FILE_HANDLES } = require('./harness');
 const { installPickers, writePrivateFile } = require('./fixtures/private-files');
 const {
-  waitInPage, settle, until, tabNames, activeTabName, editorText, recentEntries,
+  waitInPage, pageTurn, until, tabNames, activeTabName, editorText, recentEntries,
 } = require('./fixtures/files-helpers');
 
 function addInOrder(page, entries) {
@@ -19,14 +19,31 @@ function addInOrder(page, entries) {
   }, entries);
 }
 
+// Runs `action` and waits until the drop-down has finished the reading of the list that it started:
+// the list shows what was read in the same turn. (The page's reads are counted from the first call.)
+async function afterListRead(page, action) {
+  const before = await page.evaluate(() => {
+    if (window.listReads === undefined) {
+      window.listReads = 0;
+      const read = recentFiles.getAll;
+      recentFiles.getAll = function getAllCounted(...args) {
+        return read.apply(this, args).finally(() => { window.listReads += 1; });
+      };
+    }
+    return window.listReads;
+  });
+  await action();
+  await waitInPage(page, (count) => window.listReads > count, before);
+  await pageTurn(page);
+}
+
 async function openDropdown(page) {
-  if (await page.isHidden('#recent-dropdown')) await page.click('#btn-recent');
+  if (await page.isHidden('#recent-dropdown')) await afterListRead(page, () => page.click('#btn-recent'));
   await waitInPage(page, () => document.querySelector('#recent-list').children.length > 0);
 }
 
 // The drop-down as the user sees it: [name text, tooltip, age] per item, or the empty note.
-async function shownList(page) {
-  await settle(page);
+function shownList(page) {
   return page.$$eval('#recent-list > *', (items) => items.map((item) => (item.classList.contains('recent-empty')
     ? item.textContent
     : [item.querySelector('.recent-item-name').textContent, item.querySelector('.recent-item-name').title,
@@ -46,11 +63,10 @@ test('the recent-files list', async (t) => {
   await page.evaluate(installPickers);
 
   await t.test('an empty list reads "No recent files", also after Clear history', async () => {
-    await page.click('#btn-recent');
+    await afterListRead(page, () => page.click('#btn-recent'));
     assert.equal(await page.isVisible('#recent-dropdown'), true);
-    await waitInPage(page, () => document.querySelector('#recent-list').children.length > 0);
     assert.deepEqual(await shownList(page), ['No recent files']);
-    await page.click('#recent-clear');
+    await afterListRead(page, () => page.click('#recent-clear'));
     assert.deepEqual(await shownList(page), ['No recent files']);
     assert.equal(await page.isVisible('#recent-dropdown'), true);
   });
@@ -127,12 +143,13 @@ test('the recent-files list', async (t) => {
     const before = await tabNames(page);
     await openDropdown(page);
     await page.click('#recent-list .recent-item:has-text("no-handle.md")');
-    await settle(page);
-    assert.deepEqual(await tabNames(page), before);
+    await pageTurn(page);
     assert.equal(await page.isVisible('#recent-dropdown'), true);
 
+    // The entry with a handle follows: once its tab is open, one for the entry before would be too.
     await page.click('#recent-list .recent-item:has-text("kept.md")');
-    await waitInPage(page, (n) => tabs.length === n, before.length + 1);
+    await waitInPage(page, (n) => tabs.length >= n, before.length + 1);
+    assert.deepEqual(await tabNames(page), [...before, 'kept.md']);
     assert.equal(await editorText(page), 'second version');
     assert.equal(await activeTabName(page), 'kept.md');
     assert.equal(await page.evaluate(() => fileHandle.name), 'kept.md');
@@ -146,12 +163,16 @@ test('the recent-files list', async (t) => {
     const before = await tabNames(page);
     await page.evaluate(() => {
       window.realRequestPermission = FileSystemHandle.prototype.requestPermission;
-      FileSystemHandle.prototype.requestPermission = async () => 'denied';
+      FileSystemHandle.prototype.requestPermission = async () => {
+        window.permissionDenied = true;
+        return 'denied';
+      };
     });
     dialogs.length = 0;
     await openDropdown(page);
     await page.click('#recent-list .recent-item:has-text("kept.md")');
-    await settle(page);
+    await waitInPage(page, () => window.permissionDenied === true);
+    await pageTurn(page);
     assert.deepEqual(dialogs, []);
     assert.deepEqual(await tabNames(page), before);
     assert.equal(await page.isVisible('#recent-dropdown'), true);
@@ -178,8 +199,7 @@ test('the recent-files list', async (t) => {
     await page.evaluate(() => { pickers.openName = 'fine.md'; });
     await page.click('#btn-open');
     await waitInPage(page, () => statusFile.textContent === 'fine.md');
-    await page.click('#btn-recent');
-    await settle(page);
+    await afterListRead(page, () => page.click('#btn-recent'));
     assert.equal((await shownList(page)).length, 2, 'the list keeps what it showed');
   });
 

@@ -7,19 +7,20 @@ const { openEditor, pageFaults, PAGE_URL, ENGINE, NO_FILE_HANDLES } = require('.
 const { startDocumentServer, siteFile, CONTENT_TYPES } = require('./fixtures/document-server');
 const { installPickers } = require('./fixtures/private-files');
 const {
-  waitInPage, settle, until, tabNames, statusName, editorText, setEditorText, turnFormatOnSaveOff, ASTRAL_TEXT,
+  waitInPage, afterResponses, requestRoundTrip, until, tabNames, statusName, editorText, setEditorText, turnFormatOnSaveOff, ASTRAL_TEXT,
   LINE_END_EDIT, LINE_END_CASES,
 } = require('./fixtures/files-helpers');
 const fs = require('node:fs');
 const path = require('node:path');
 
-// Loads the page again with the server answering `file` to the probe, and waits for the probe's end.
+// Loads the page again with the server answering `file` to the probe, and waits until the page has
+// taken the probe's answer in.
 async function loadWith(page, server, file) {
   server.file = file;
   const requests = server.fileRequests;
   await page.goto(server.url + '/index.html', { waitUntil: 'load' });
   await until(() => server.fileRequests > requests, 'the probe');
-  await settle(page);
+  await afterResponses(page, '/api/file', 1);
 }
 
 function pageState(page) {
@@ -82,7 +83,7 @@ test('served by a local document server', async (t) => {
     await page.clock.runFor(1500);
     await page.keyboard.press('Control+s');
     await until(() => server.saves.length === 2, 'the second save');
-    await settle(page);
+    await afterResponses(page, '/api/save', 2);
     await page.clock.runFor(1999);
     assert.equal(await statusName(page), 'served.md  ✓ saved');
     await page.clock.runFor(1);
@@ -184,7 +185,8 @@ test('served from any other host the page never asks for a document', async (t) 
   for (const address of [PAGE_URL, ...lookalikes.map((host) => `http://${host}/index.html`)]) {
     await t.test(address, async () => {
       await page.goto(address, { waitUntil: 'load' });
-      await settle(page);
+      // A probe would have gone out at start-up, before this request.
+      await requestRoundTrip(page);
       assert.deepEqual(probes, []);
       assert.equal(await page.evaluate(() => serverMode), false);
       assert.notEqual(await editorText(page), 'served');

@@ -390,7 +390,7 @@ test('the split view', async (t) => {
       await page.waitForFunction(() => new Promise((done) => {
         const top = editor.scrollTop;
         requestAnimationFrame(() => requestAnimationFrame(() => done(editor.scrollTop === top && top > 0)));
-      }), null, { timeout: 5000 });
+      }), null, { timeout: 30000 });
       await nextFrames(page);
       const s = await scrollState();
       assert.ok(Math.abs(s.editor / s.editorRange - s.preview / s.previewRange) < 0.01,

@@ -227,7 +227,8 @@ test('documents and tabs', async (t) => {
       await resetTabs(page, ['chapter-one', 'a-rather-long-file-name-for-notes']);
       await clickTab(page, (await tabState(page)).ids[1]);
       await page.mouse.move(300, 500); // no tab under the pointer, so none shows its hover look
-      await page.waitForTimeout(300); // the tabs' colour transitions end
+      // The tabs' colour transitions have ended.
+      await page.waitForFunction(() => document.getAnimations().length === 0);
       await page.screenshot({ path: '/tmp/quillmere-tabs.png' });
       const look = await page.evaluate(() => {
         const colourOf = (value) => {

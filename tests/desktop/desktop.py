@@ -2,12 +2,14 @@
 
 Each `Desktop` starts Xvfb on a free display number, gives the program a fresh home with its own XDG
 folders, and offers what the tests need: finding windows by title, keys, typing and clicks through
-xdotool, closing a window the way a window manager does, screenshots and the program's exit status.
-Every wait is bounded; on any failure the program and the display are killed by the cleanups.
+xdotool, pasting through a clipboard of its own, closing a window the way a window manager does,
+screenshots and the program's exit status. Every wait waits for the state it is about and is bounded;
+on any failure the program and the display are killed by the cleanups.
 """
 
 import http.server
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -21,6 +23,7 @@ import urllib.parse
 from Xlib import X, display as xdisplay, protocol
 
 import layout
+from clipboard import Clipboard
 
 PROGRAM = os.environ.get("QUILLMERE_PROGRAM", "")
 ARTIFACTS = os.environ.get("QUILLMERE_E2E_ARTIFACTS", tempfile.gettempdir())
@@ -124,6 +127,8 @@ class Desktop:
         self.env = self._environment()
         self.recorder = AddressRecorder(self.env["XDG_DATA_HOME"], self.env["XDG_CONFIG_HOME"])
         self.program = None
+        self._clipboard = None
+        self.opened_documents = 0
         self._start_display()
 
     # ---- folders ----
@@ -153,10 +158,12 @@ class Desktop:
     # ---- display ----
 
     def _start_display(self):
+        # Without key repeat (-r): a key whose release comes late on a busy machine is not repeated
+        # by the server into a second letter.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             "-noreset", "-r"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.test.addCleanup(self._stop_display)
         number = b""
@@ -171,8 +178,12 @@ class Desktop:
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
         self.x = xdisplay.Display(self.env["DISPLAY"])
+        if self.x.get_keyboard_control().global_auto_repeat != X.AutoRepeatModeOff:
+            raise AssertionError("the virtual display repeats held keys")
 
     def _stop_display(self):
+        if self._clipboard:
+            self._clipboard.stop()
         try:
             self.x.close()
         except Exception:
@@ -269,9 +280,10 @@ class Desktop:
     def normal_hints(self, window):
         return self.x.create_resource_object("window", window).get_wm_normal_hints()
 
-    def preview_pixels(self, window):
-        """The pixels of the top of the preview pane, or None while the window is not shown."""
-        left, top, width, height = layout.PREVIEW_AREA
+    def preview_pixels(self, window, area=layout.PREVIEW_AREA):
+        """The pixels of an area of the window (the top of the preview pane), or None while the
+        window is not shown."""
+        left, top, width, height = area
         try:
             return self.x.create_resource_object("window", window).get_image(
                 left, top, width, height, X.ZPixmap, 0xFFFFFFFF).data
@@ -310,12 +322,24 @@ class Desktop:
         self.xdotool("key", "--delay", 60, *keys)
 
     def type(self, text):
-        """Types `text`; each line feed is a press of Return."""
+        """Types `text`; each line feed is a press of Return. The display repeats no key, so a letter
+        is never doubled; for text that must arrive whole in a field, `paste` is the safer way."""
         for number, line in enumerate(text.split("\n")):
             if number > 0:
                 self.key("Return")
             if line:
                 self.xdotool("type", "--delay", 25, line)
+
+    def paste(self, text):
+        """Enters `text` into the focused field by a paste (Ctrl+V) and waits until the field's program
+        has taken the text from the clipboard: a key pressed after this reaches it behind the text."""
+        if self._clipboard is None:
+            self._clipboard = Clipboard(self.env["DISPLAY"])
+        handed = self._clipboard.offer(text)
+        self.key("ctrl+v")
+        if not self._clipboard.wait_for_handover(handed, STEP_SECONDS):
+            shot = self.screenshot("paste-not-taken")
+            raise AssertionError(f"no program took {text!r} from the clipboard (screen: {shot})")
 
     def click(self, window, x, y):
         # Without a window manager a newer window may lie on top: raise the target first.
@@ -326,7 +350,7 @@ class Desktop:
     def drag_files(self, paths, window, x, y):
         """Drags `paths` from another program (drag_source.py) and drops them at (x, y) of `window`."""
         source = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "drag_source.py"),
-                                   "Drag source", *paths], env=self.env)
+                                   "Drag source", *paths], env=self.env, stdout=subprocess.PIPE)
         self.test.addCleanup(source.kill)
         handle = self.window("Drag source")
         self.xdotool("mousemove", "--window", handle, 150, 100, "mousedown", 1)
@@ -334,7 +358,14 @@ class Desktop:
         self.xdotool("mousemove_relative", "--", -10, 0)
         for step in range(1, 11):
             self.xdotool("mousemove", "--window", window, x + (10 - step) * 60, y)
-        self.xdotool("mousemove", "--window", window, x, y, "sleep", 0.5, "mouseup", 1)
+        self.xdotool("mousemove", "--window", window, x, y)
+        self.wait("the window under the pointer to accept the drop", lambda: self._line_from(source.stdout))
+        self.xdotool("mouseup", 1)
+
+    def _line_from(self, stream):
+        """A line of `stream` if one is ready, else None (the stream is polled, never waited on)."""
+        ready, _, _ = select.select([stream], [], [], 0)
+        return stream.readline() if ready else None
 
     def screenshot(self, name):
         """Saves the whole screen as <artifacts>/<name>.png and answers its path."""
@@ -346,15 +377,14 @@ class Desktop:
 
     def choose_in_dialog(self, title, path, location_bar):
         """Waits for the file chooser `title`, enters `path` and confirms it with Return. The open
-        dialog takes a path in its location bar (Ctrl+L), the save dialog in its name field."""
+        dialog takes a path in its location bar (Ctrl+L, which the chooser shows and focuses before
+        it reads the next key), the save dialog in its name field."""
         dialog = self.window(title)
         self.focus(dialog)
         if location_bar:
             self.key("ctrl+l")
-            # The location bar appears a moment later; keys typed before that are lost.
-            time.sleep(1.5)
         self.key("ctrl+a")
-        self.type(path)
+        self.paste(path)
         self.key("Return")
         return dialog
 
@@ -372,16 +402,38 @@ class Desktop:
         self.wait_gone(dialog, "the open dialog to close")
 
     def open_document(self, window, name, text):
-        """Writes `text` to the file `name` of the test's folder, opens it through the Open button and
-        its dialog (a new tab), waits until the preview shows it and answers its path."""
+        """Writes `text` to the file `name` of the test's folder followed by two marks of its own: small
+        boxes in a colour that no document opened before had, one at the end and one placed at the top
+        (out of the text's flow, so the text's first element stays first), so that the preview shows
+        one of them wherever it stands. Opens it through the Open button and its dialog (a new tab),
+        waits until the preview shows a mark and answers the document's path."""
+        self.opened_documents += 1
+        colour = (0x20, 0xC0, 0x100 - self.opened_documents)
+        box = "width:24px;height:24px;background:rgb(%d, %d, %d)" % colour
         document = self.path(name)
         with open(document, "w") as file:
-            file.write(text)
-        shown = self.preview_pixels(window)
+            file.write(f'{text}\n\n<div style="{box}"></div>\n\n'
+                       f'<div style="position:absolute;top:8px;right:8px;{box}"></div>\n')
         self.click(window, *layout.OPEN_BUTTON)
         self.open_in_dialog(document)
-        self.wait("the document in the preview", lambda: self.preview_pixels(window) != shown)
+        self.wait(f"the mark of {name} in the preview", lambda: self.preview_shows_colour(window, colour))
         return document
+
+    def preview_colour_points(self, window, colour, rows=None):
+        """The points (window coordinates) of the preview pane (of its `rows`, counted from the pane's
+        top, when given) that have exactly this (red, green, blue) colour."""
+        left, top, width, _ = layout.PREVIEW_PANE
+        pixels = self.preview_pixels(window, layout.PREVIEW_PANE) or b""
+        first = 0
+        if rows is not None:
+            first = rows.start
+            pixels = pixels[rows.start * 4 * width:rows.stop * 4 * width]
+        wanted = bytes(reversed(colour))  # the screen holds blue, green, red, padding
+        return [(left + at // 4 % width, top + first + at // 4 // width)
+                for at in range(0, len(pixels), 4) if pixels[at:at + 3] == wanted]
+
+    def preview_shows_colour(self, window, colour, rows=None):
+        return bool(self.preview_colour_points(window, colour, rows))
 
     def click_preview_heading(self, window, row):
         """Clicks the text of the preview's heading in row `row` (layout.PREVIEW_HEADING_ROWS)."""

@@ -10,3 +10,4 @@ PREVIEW_TEXT_LEFT = 690              # a little inside the preview's text column
 PREVIEW_AREA = (660, 150, 600, 350)  # left, top, width, height: the top of the preview's text
 # Headings of a document whose lines are one link each (# ...), as the preview shows them.
 PREVIEW_HEADING_ROWS = (177, 245, 313, 381, 449)
+PREVIEW_PANE = (650, 145, 610, 625)  # left, top, width, height: the whole preview pane but its scroll bar

@@ -17,9 +17,11 @@ class FilesTest(unittest.TestCase):
         self.window = self.desktop.start_editor()
 
     def replace_text(self, text):
+        """Replaces the editor's text by a paste: typed keys could still be on their way into the page
+        when a click that follows them has arrived."""
         self.desktop.click(self.window, *layout.EDITOR)
         self.desktop.key("ctrl+a", "BackSpace")
-        self.desktop.type(text)
+        self.desktop.paste(text)
 
     def open_file(self, path):
         self.desktop.click(self.window, *layout.OPEN_BUTTON)
@@ -105,7 +107,7 @@ class FilesTest(unittest.TestCase):
         # The dialog proposes the export's name: only the folder is typed in front of it.
         dialog = self.export_html()
         self.desktop.key("Home")
-        self.desktop.type(folder + "/")
+        self.desktop.paste(folder + "/")
         self.desktop.key("Return")
         self.desktop.wait_gone(dialog, "the save dialog to close")
         target = os.path.join(folder, "untitled.html")

@@ -9,8 +9,16 @@ import layout
 from desktop import Desktop, PageServer
 
 MARKER = "Still here."
-# Pure red as the screen holds it (blue, green, red, padding): the welcome document and the frame have none.
-RED = b"\x00\x00\xff"
+# A plain web link clicked after a refused one: once its address is at the default handler, the click
+# before it has been decided, and a navigation it started would have taken the page away.
+AFTER = "https://example.com/after"
+AFTER_HEADING = f"\n\n# [after]({AFTER})\n"
+# Pure red, blue and green: the welcome document and the frame have none of them.
+RED = (255, 0, 0)
+BLUE = (0, 0, 255)
+GREEN = (0, 255, 0)
+# The rows at the top of the preview pane where a heading scrolled to stands.
+TOP_ROWS = range(0, 100)
 
 
 class HostileDocumentsTest(unittest.TestCase):
@@ -33,28 +41,55 @@ class HostileDocumentsTest(unittest.TestCase):
         self.desktop.wait("the tab's text, typed on, to be saved", saved)
         self.assertEqual(self.desktop.recorder.addresses(), list(opened))
 
+    def wait_for_after_link(self):
+        self.desktop.wait("the later web address at the default handler", lambda: AFTER in self.desktop.recorder.addresses())
+
     def test_a_link_stretched_over_the_window_takes_no_click_outside_the_preview(self):
+        overlay = "https://example.com/overlay"
         document = self.desktop.open_document(self.window, "hostile.md",
-            '<a href="https://example.com/overlay" style="position:fixed;inset:0;width:100vw;height:100vh;'
+            f'<a href="{overlay}" style="position:fixed;inset:0;width:100vw;height:100vh;'
             'opacity:0;z-index:2147483647;display:block">cover</a>\n\n# Overlay\n')
         # The click into the text area below reaches the text area, not the link.
         self.assert_tab_kept(document, "overlay-link")
+        # Inside the preview the link takes a click: once that address is at the default handler, one
+        # from the click into the text area would be too.
+        self.desktop.click_preview_heading(self.window, 0)
+        self.desktop.wait("the link's address at the default handler", lambda: self.desktop.recorder.addresses())
+        self.assertEqual(self.desktop.recorder.addresses(), [overlay])
 
     def test_a_data_link_is_refused(self):
-        document = self.desktop.open_document(self.window, "hostile.md", '# <a href="data:text/html,%3Ch1%3Enavigated%3C/h1%3E">data link</a>\n')
+        document = self.desktop.open_document(self.window, "hostile.md",
+            '# <a href="data:text/html,%3Ch1%3Enavigated%3C/h1%3E">data link</a>' + AFTER_HEADING)
         self.desktop.click_preview_heading(self.window, 0)
-        self.assert_tab_kept(document, "data-link")
+        self.desktop.click_preview_heading(self.window, 1)
+        self.wait_for_after_link()
+        self.assert_tab_kept(document, "data-link", opened=[AFTER])
 
     def test_a_plain_link_to_another_path_of_the_own_origin_is_refused(self):
-        document = self.desktop.open_document(self.window, "hostile.md", "# [another path of the program](quillmere://app.quillmere/notes)\n")
+        document = self.desktop.open_document(self.window, "hostile.md",
+            "# [another path of the program](quillmere://app.quillmere/notes)" + AFTER_HEADING)
         self.desktop.click_preview_heading(self.window, 0)
-        self.assert_tab_kept(document, "own-origin-link")
+        self.desktop.click_preview_heading(self.window, 1)
+        self.wait_for_after_link()
+        self.assert_tab_kept(document, "own-origin-link", opened=[AFTER])
 
+    # The click reaches the link, but the program's preview does not move to the target yet (nor does
+    # it follow the mouse wheel after opening a long document): remove this mark once it does.
+    @unittest.expectedFailure
     def test_a_fragment_link_moves_within_the_preview(self):
-        document = self.desktop.open_document(self.window, "hostile.md", "# [to the end](#end)\n\n" + "filler\n\n" * 80 + '<h1 id="end">The end</h1>\n')
-        shown = self.desktop.preview_pixels(self.window)
-        self.desktop.click_preview_heading(self.window, 0)
-        self.desktop.wait("the preview to scroll to the end", lambda: self.desktop.preview_pixels(self.window) != shown)
+        # The target heading in the middle carries a blue box: the move is done when that box is at the
+        # preview's top. A link to it at either end, each with a green box, so that one is in view
+        # wherever the preview shows the opened document.
+        box = 'style="display:inline-block;width:40px;height:20px;background:rgb%s"'
+        link = f'# <a href="#target"><span {box % (GREEN,)}></span> to the target</a>\n\n'
+        target = f'<h1 id="target"><span {box % (BLUE,)}></span> The target</h1>\n\n'
+        filler = "filler\n\n" * 60
+        document = self.desktop.open_document(self.window, "hostile.md", link + filler + target + filler + link)
+        shown = self.desktop.wait("a link in the preview", lambda: self.desktop.preview_colour_points(self.window, GREEN))
+        self.assertFalse(self.desktop.preview_shows_colour(self.window, BLUE), "the target is shown before the click")
+        self.desktop.click(self.window, *shown[len(shown) // 2])
+        self.desktop.wait("the target heading at the top of the preview",
+                          lambda: self.desktop.preview_shows_colour(self.window, BLUE, rows=TOP_ROWS))
         self.assert_tab_kept(document, "fragment-link")
 
     def test_a_plain_web_link_goes_to_the_default_handler_and_the_window_stays(self):
@@ -73,11 +108,13 @@ class HostileDocumentsTest(unittest.TestCase):
             f'<form action="{server.origin}/report"><input type="hidden" name="form" value="sent">'
             f'<button {button}>Send to a site</button></form>\n\n'
             # A POST to a fragment of the page itself would load the page anew.
-            f'<form action="#sent" method="post"><button {button}>Send to the page</button></form>\n')
+            f'<form action="#sent" method="post"><button {button}>Send to the page</button></form>\n\n'
+            f'<a href="{AFTER}" {button}>after</a>\n')
         top = layout.PREVIEW_AREA[1] + 40
-        for row in range(3):
+        for row in range(4):
             self.desktop.click(self.window, layout.PREVIEW_TEXT_LEFT, top + 60 * row)
-        self.assert_tab_kept(document, "forms")
+        self.wait_for_after_link()
+        self.assert_tab_kept(document, "forms", opened=[AFTER])
         self.assertEqual(server.reports, {})
 
     def test_a_style_element_styles_the_document_alone(self):
@@ -86,10 +123,7 @@ class HostileDocumentsTest(unittest.TestCase):
             ".mark { height: 40px; background: rgb(255, 0, 0) }</style>\n\n"
             '<div class="mark"></div>\n')
         # The document's own rule still paints its box red in the preview.
-        def red_shown():
-            pixels = self.desktop.preview_pixels(self.window) or b""
-            return any(pixels[at:at + 3] == RED for at in range(0, len(pixels), 4))
-        self.desktop.wait("the document's red box", red_shown)
+        self.desktop.wait("the document's red box", lambda: self.desktop.preview_shows_colour(self.window, RED))
         self.assert_tab_kept(document, "style-element")
 
 

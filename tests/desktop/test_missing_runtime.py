@@ -33,13 +33,15 @@ def without_library(library, command):
 
 class MissingRuntimeTest(unittest.TestCase):
     def link_position(self, desktop, box):
-        """The middle of the box's link text: the pixels of the link colour (blue)."""
+        """The middle of the box's link text: the pixels of the link colour (blue), once drawn."""
         width, height = desktop.size(box)
-        pixels = desktop.x.create_resource_object("window", box).get_image(
-            0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
-        points = [(i // 4 % width, i // 4 // width) for i in range(0, len(pixels), 4)
-                  if pixels[i] > pixels[i + 2] + 60]  # blue well above red (bytes are B, G, R, X)
-        self.assertTrue(points, "no link colour in the box")
+
+        def link_points():
+            pixels = desktop.x.create_resource_object("window", box).get_image(
+                0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
+            return [(i // 4 % width, i // 4 // width) for i in range(0, len(pixels), 4)
+                    if pixels[i] > pixels[i + 2] + 60]  # blue well above red (bytes are B, G, R, X)
+        points = desktop.wait("the link colour in the box", link_points)
         return (sum(x for x, _ in points) // len(points), sum(y for _, y in points) // len(points))
 
     def test_the_box_links_to_the_download_page_and_ok_stops_with_101(self):
