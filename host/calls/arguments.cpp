@@ -42,7 +42,7 @@ std::uint32_t read_u32(const nlohmann::json& value) {
     return value.get<std::uint32_t>();
 }
 
-nlohmann::json read_object(const nlohmann::json& value) {
+const nlohmann::json& read_object(const nlohmann::json& value) {
     if (!value.is_object()) throw invalid_type(value, "a map");
     return value;
 }

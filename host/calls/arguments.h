@@ -25,7 +25,8 @@ InvalidValue invalid_type(const nlohmann::json& value, std::string_view expected
 std::string read_string(const nlohmann::json& value);
 bool read_bool(const nlohmann::json& value);
 std::uint32_t read_u32(const nlohmann::json& value);
-nlohmann::json read_object(const nlohmann::json& value);
+// The object itself, not a copy.
+const nlohmann::json& read_object(const nlohmann::json& value);
 
 // A member of an object read by `read`; nothing when the member is absent or null.
 template <class Read>

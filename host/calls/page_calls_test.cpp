@@ -259,6 +259,18 @@ TEST_F(PageCalls, ACancelledDialogAnswersNullAndGrantsNothing) {
     EXPECT_EQ(read_of(document), "error:forbidden path: " + document.string());
 }
 
+// The page holds paths as text: a picked name that is not UTF-8 could not come back as the same path.
+TEST_F(PageCalls, APickedPathThatIsNotUtf8IsRefused) {
+    const std::string latin_1 = outside_.string() + "/caf\xE9.md";
+    const std::string shown = outside_.string() + "/caf\xEF\xBF\xBD.md";
+    shell_.reply_to_next_dialog(latin_1);
+    EXPECT_EQ(answer_of(call_of("plugin:dialog|open", {{"options", json::object()}})),
+              "error:the path is not valid UTF-8: " + shown);
+    shell_.reply_to_next_dialog(latin_1);
+    EXPECT_EQ(answer_of(call_of("plugin:dialog|save", {{"options", json::object()}})),
+              "error:the path is not valid UTF-8: " + shown);
+}
+
 TEST_F(PageCalls, DialogsShowTheirOptions) {
     const json filters = json::array({{{"name", "Markdown"}, {"extensions", {"md", "markdown", "txt"}}}});
     shell_.reply_to_next_dialog(std::nullopt);
@@ -365,29 +377,70 @@ TEST_F(PageCalls, MalformedWriteRequests) {
     EXPECT_EQ(answer_of(out_of_range), "error:unexpected invoke body");
 }
 
-TEST_F(PageCalls, TheOptionsHeaderIsReadOnlyWhenPrintable) {
+TEST_F(PageCalls, TheOptionsHeaderIsReadOrRefusedNeverIgnored) {
     const fs::path target = data_ / "log.md";
     write_file(target, "one\n");
     PageCall append = write_of(target, "two\n");
-    append.headers["options"] = R"({"append":true})";
+    append.headers["options"] = R"({"append":true, "note":"caf\u00e9"})";
     EXPECT_EQ(answer_of(append), "json:null");
     EXPECT_EQ(read_file(target), "one\ntwo\n");
-
-    PageCall unreadable = write_of(target, "three\n");
-    unreadable.headers["options"] = "{\"append\":true, \"note\":\"\xC3\xA9\"}";
-    EXPECT_EQ(answer_of(unreadable), "json:null");
-    EXPECT_EQ(read_file(target), "three\n");
 
     PageCall create_new = write_of(target, "four\n");
     create_new.headers["options"] = "{\t\"createNew\": true}";
     EXPECT_EQ(answer_of(create_new),
               "error:failed to open file at path: " + target.string() + " with error: File exists (os error 17)");
-    EXPECT_EQ(read_file(target), "three\n");
+    EXPECT_EQ(read_file(target), "one\ntwo\n");
 
-    PageCall malformed = write_of(target, "five\n");
-    malformed.headers["options"] = R"({"append":"yes"})";
-    EXPECT_EQ(answer_of(malformed), "error:invalid args `options` for command `write_text_file`: `append`: invalid "
-                                    "type: string \"yes\", expected a boolean");
+    // Each of these is refused, and the file stays as it was.
+    const std::string refused = "error:invalid args `options` for command `write_text_file`: ";
+    const std::string not_plain = refused + "the header holds characters other than visible ASCII and tabs";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"append":"yes"})", refused + "`append`: invalid type: string \"yes\", expected a boolean"},
+        // Characters beyond ASCII, as UTF-8 or as a single byte.
+        {"{\"createNew\":true, \"note\":\"caf\xC3\xA9\"}", not_plain},
+        {"{\"append\":true, \"note\":\"caf\xE9\"}", not_plain},
+        {"{\"append\":true,\n\"create\":false}", not_plain},
+        {R"({"append":true, "baseDir":1})", refused + "`baseDir` is not supported"},
+        {"{\"append\":true, \"note\":" + std::string(200, '[') + std::string(200, ']') + "}",
+         refused + "nests deeper than 128 levels"},
+    };
+    for (const auto& [header, expected] : cases) {
+        PageCall call = write_of(target, "five\n");
+        call.headers["options"] = header;
+        EXPECT_EQ(answer_of(call), expected) << "options " << header;
+    }
+    EXPECT_EQ(read_file(target), "one\ntwo\n");
+}
+
+// Arguments nested deeper than any call needs are refused before a service sees them; a copy or a
+// print of them would run out of stack.
+TEST_F(PageCalls, DeeplyNestedArgumentsAreRefused) {
+    write_file(data_ / "notes.md", "kept");
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const auto body_of = [&](std::string operation, const std::string& body) {
+        PageCall call = call_of(std::move(operation));
+        call.body.assign(body.begin(), body.end());
+        return call;
+    };
+    const std::string path = json((data_ / "notes.md").string()).dump();
+    const std::string too_deep = " the arguments nest deeper than 128 levels";
+    const struct {
+        std::string operation, body, expected;
+    } cases[] = {
+        {"plugin:fs|read_text_file", "{\"path\":" + path + ",\"x\":" + nested(100000) + "}",
+         "error:invalid args for command `read_text_file`:" + too_deep},
+        {"plugin:dialog|open", "{\"options\":{\"filters\":" + nested(129) + "}}",
+         "error:invalid args for command `open`:" + too_deep},
+        {"plugin:fs|write_text_file", nested(200), "error:invalid args for command `write_text_file`:" + too_deep},
+        // Just deep enough, and brackets inside strings, which do not nest.
+        {"plugin:fs|read_text_file", "{\"path\":" + path + ",\"x\":" + nested(127) + "}", "bytes:kept"},
+        {"plugin:fs|read_text_file", "{\"path\":" + path + ",\"x\":\"" + std::string(1000, '[') + "\\\"\"}",
+         "bytes:kept"},
+    };
+    for (const auto& [operation, body, expected] : cases) {
+        EXPECT_EQ(answer_of(body_of(operation, body)), expected) << operation << " with " << body.substr(0, 80);
+    }
+    EXPECT_TRUE(shell_.open_dialogs().empty());
 }
 
 // A path check that takes long (a huge path) holds up no other call.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gtk/web_view_identity.h"
+#include "services/file_io.h"
 #include "shell/own_origin.h"
 
 namespace quillmere::gtk {
@@ -61,23 +62,24 @@ PendingDrop& pending_drop(WebKitWebView* view, GdkDragContext* drag) {
     return *drop;
 }
 
+// A dropped local file as the page takes it: its name, its type and its bytes in base64. Nothing for an
+// address that is no local file, or a file that cannot be read whole (a pipe, a device, a huge file).
 nlohmann::json read_local_file(const std::string& address) {
     gchar* path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
     if (path == nullptr) return nullptr;  // not a local file
-    gchar* contents = nullptr;
-    gsize length = 0;
+    std::vector<std::uint8_t> contents;
     nlohmann::json file = nullptr;
-    if (g_file_get_contents(path, &contents, &length, nullptr)) {
-        gchar* name = g_path_get_basename(path);
-        gchar* content_type = g_content_type_guess(name, reinterpret_cast<const guchar*>(contents), length, nullptr);
+    if (!read_whole_file(path, contents)) {
+        // The page takes the name as text: a name that is not UTF-8 comes as the system shows it.
+        gchar* name = g_filename_display_basename(path);
+        gchar* content_type = g_content_type_guess(name, contents.data(), contents.size(), nullptr);
         gchar* mime_type = g_content_type_get_mime_type(content_type);
-        gchar* data = g_base64_encode(reinterpret_cast<const guchar*>(contents), length);
+        gchar* data = g_base64_encode(contents.data(), contents.size());
         file = {{"name", name}, {"type", mime_type != nullptr ? mime_type : ""}, {"data", data}};
         g_free(data);
         g_free(mime_type);
         g_free(content_type);
         g_free(name);
-        g_free(contents);
     }
     g_free(path);
     return file;

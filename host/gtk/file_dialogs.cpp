@@ -41,8 +41,11 @@ void finish(GtkWidget* dialog, DialogState* state, std::optional<std::string> pa
 // Asks whether `path`, which exists, may be replaced. The chooser's own check is off because it would ask
 // about the name as typed, before the default extension is added.
 bool confirm_replace(GtkWindow* owner, const std::string& path) {
-    gchar* base = g_path_get_basename(path.c_str());
-    gchar* folder = g_path_get_dirname(path.c_str());
+    // Names as the system shows them: the texts of a message box must be UTF-8, a file's name need not be.
+    gchar* base = g_filename_display_basename(path.c_str());
+    gchar* folder_path = g_path_get_dirname(path.c_str());
+    gchar* folder = g_filename_display_name(folder_path);
+    g_free(folder_path);
     GtkWidget* box = gtk_message_dialog_new(owner, kModal,
                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
                                             "A file named \u201c%s\u201d already exists. Do you want to replace it?",

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -134,6 +136,12 @@ extern "C" __attribute__((visibility("default"))) std::optional<std::string> qui
     using namespace quillmere::gtk;
     const auto& folders = shell.app_folders();
     if (!folders) return std::string("no local data folder for the web view (HOME is not set)");
+    // WebKit would run on without its data folder and keep the page's storage nowhere.
+    if (g_mkdir_with_parents(folders->webview_data().c_str(), 0700) != 0) {
+        const int error = errno;
+        return "the web view's data folder cannot be made: " + folders->webview_data() + ": " +
+               std::strerror(error) + " (os error " + std::to_string(error) + ")";
+    }
     WebKitWebContext* context = shared_web_context(shell, folders->webview_data());
 
     WebKitSettings* settings = settings_for(definition);

@@ -4,12 +4,13 @@
 #include "scripts/page_scripts.h"
 #include "services/file_system_service.h"
 #include "shell/shell.h"
+#include "text/utf8.h"
 
 namespace quillmere {
 namespace {
 
 FileFilter read_filter(const nlohmann::json& value) {
-    const nlohmann::json filter = read_object(value);
+    const nlohmann::json& filter = read_object(value);
     FileFilter read;
     read.name = optional_member(filter, "name", read_string).value_or("");
     const auto extensions = filter.find("extensions");
@@ -28,12 +29,12 @@ std::vector<FileFilter> read_filters(const nlohmann::json& value) {
 
 // The open dialog always picks one file, so `multiple` is not read.
 OpenDialog read_open_options(const nlohmann::json& value) {
-    const nlohmann::json options = read_object(value);
+    const nlohmann::json& options = read_object(value);
     return {optional_member(options, "filters", read_filters).value_or(std::vector<FileFilter>{})};
 }
 
 SaveDialog read_save_options(const nlohmann::json& value) {
-    const nlohmann::json options = read_object(value);
+    const nlohmann::json& options = read_object(value);
     SaveDialog dialog;
     dialog.filters = optional_member(options, "filters", read_filters).value_or(std::vector<FileFilter>{});
     const std::string default_path = optional_member(options, "defaultPath", read_string).value_or("");
@@ -108,10 +109,13 @@ private:
         });
     }
 
-    // A picked path becomes a dialog grant of the file-system service before it is answered.
+    // A picked path becomes a dialog grant of the file-system service before it is answered. The page
+    // holds paths as text, so a path whose name is not UTF-8 could not come back to the host as the
+    // same path: it is refused and granted nothing.
     PathCallback answer_with_pick(const ServiceCall& call) {
         return [shell = shell_, answer = call.answer](std::optional<std::string> path) {
             if (!path) return answer(nullptr);
+            if (!is_valid_utf8(*path)) return answer(CallError{"the path is not valid UTF-8: " + utf8_lossy(*path)});
             if (auto* files = dynamic_cast<FileSystemService*>(shell->find_service("fs"))) files->add_dialog_grant(*path);
             answer(*path);
         };

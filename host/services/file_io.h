@@ -27,6 +27,14 @@ struct WriteOptions {
     std::uint32_t mode = 0666;  // for a file that does not exist yet, before the process's umask
 };
 
+// The largest file a read takes: far more than any document, and well below what the page's text area
+// and its engine's strings can hold.
+inline constexpr std::uint64_t kMaxReadBytes = 256ull << 20;
+inline constexpr const char* kNotARegularFile = "not a regular file";
+inline constexpr const char* kFileTooLarge = "the file is larger than 256 MiB";
+
+// Reads a regular file whole. Anything else (a folder, a device, a pipe) is refused before it is read,
+// and a file that holds, or grows to, more than kMaxReadBytes is refused once the read passes that size.
 std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into);
 
 // Appending and creating a new file write in place. Otherwise the bytes go to a new file in the

@@ -36,7 +36,7 @@ private:
     int fd_;
 };
 
-// Reads to the end; the error number of a failed read, or 0.
+// Reads to the end, or until more than kMaxReadBytes have come; the error number of a failed read, or 0.
 int read_all(int fd, std::vector<std::uint8_t>& into) {
     std::uint8_t chunk[64 * 1024];
     for (;;) {
@@ -47,6 +47,7 @@ int read_all(int fd, std::vector<std::uint8_t>& into) {
             return errno;
         }
         into.insert(into.end(), chunk, chunk + got);
+        if (into.size() > kMaxReadBytes) return EFBIG;
     }
 }
 
@@ -166,9 +167,24 @@ std::optional<FileFailure> save_new(const std::string& target, std::span<const s
 }  // namespace
 
 std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Checked before the open, which could wait for a pipe's writer or act on a device, and again on
+    // what was opened (without waiting: a pipe put in its place since opens at once).
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        return FileFailure{FileFailure::Step::Open, kNotARegularFile};
+    }
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
-    if (const int error = read_all(file.get(), into)) return failure(FileFailure::Step::Read, error);
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0) return failure(FileFailure::Step::Open, errno);
+    if (S_ISDIR(opened.st_mode)) return failure(FileFailure::Step::Read, EISDIR);
+    if (!S_ISREG(opened.st_mode)) return FileFailure{FileFailure::Step::Open, kNotARegularFile};
+    if (static_cast<std::uint64_t>(opened.st_size) > kMaxReadBytes) return FileFailure{FileFailure::Step::Read, kFileTooLarge};
+    into.reserve(static_cast<std::size_t>(opened.st_size));
+    if (const int error = read_all(file.get(), into)) {
+        if (error == EFBIG) return FileFailure{FileFailure::Step::Read, kFileTooLarge};
+        return failure(FileFailure::Step::Read, error);
+    }
     return std::nullopt;
 }
 

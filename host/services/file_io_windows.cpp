@@ -165,14 +165,26 @@ std::optional<FileFailure> replace_file(const fs::path& target, std::span<const 
 }  // namespace
 
 std::optional<FileFailure> read_whole_file(const std::string& path, std::vector<std::uint8_t>& into) {
-    const FileDescriptor file(open_native(native_path(path), _O_RDONLY, 0));
+    // Checked before the open, which could wait on a pipe or act on a device, and again on what was opened.
+    const fs::path native = native_path(path);
+    struct _stat64 named {};
+    if (::_wstat64(native.c_str(), &named) == 0 && !(named.st_mode & (_S_IFREG | _S_IFDIR))) {
+        return FileFailure{FileFailure::Step::Open, kNotARegularFile};
+    }
+    const FileDescriptor file(open_native(native, _O_RDONLY, 0));
     if (!file.is_open()) return failure(FileFailure::Step::Open, errno);
+    struct _stat64 opened {};
+    if (::_fstat64(file.get(), &opened) != 0) return failure(FileFailure::Step::Open, errno);
+    if (!(opened.st_mode & _S_IFREG)) return FileFailure{FileFailure::Step::Open, kNotARegularFile};
+    if (static_cast<std::uint64_t>(opened.st_size) > kMaxReadBytes) return FileFailure{FileFailure::Step::Read, kFileTooLarge};
+    into.reserve(static_cast<std::size_t>(opened.st_size));
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         const int got = ::_read(file.get(), chunk, sizeof chunk);
         if (got == 0) return std::nullopt;
         if (got < 0) return failure(FileFailure::Step::Read, errno);
         into.insert(into.end(), chunk, chunk + got);
+        if (into.size() > kMaxReadBytes) return FileFailure{FileFailure::Step::Read, kFileTooLarge};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "services/file_system_service.h"
 
 #include "calls/arguments.h"
+#include "calls/nesting_depth.h"
 #include "services/file_io.h"
 #include "shell/shell.h"
 #include "text/percent_encoding.h"
@@ -17,8 +18,10 @@ CallFailure file_failure(const std::string& path, const FileFailure& failure) {
     return CallFailure(what + path + " with error: " + failure.system_error);
 }
 
-// An options header is read only when it holds visible ASCII characters and tabs alone.
-bool is_readable_header(std::string_view value) {
+// A header value of visible ASCII characters and tabs alone. Other characters reach the host in forms
+// that differ by platform, so an options header holding any is refused rather than guessed at: JSON can
+// write every character as a \u escape.
+bool is_plain_header(std::string_view value) {
     for (char c : value) {
         if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
     }
@@ -28,9 +31,21 @@ bool is_readable_header(std::string_view value) {
 WriteOptions write_options(const ServiceCall& call) {
     WriteOptions options;
     const auto header = call.headers.find("options");
-    if (header == call.headers.end() || !is_readable_header(header->second)) return options;
+    if (header == call.headers.end()) return options;
+    if (!is_plain_header(header->second)) {
+        throw invalid_argument(call, "options", "the header holds characters other than visible ASCII and tabs");
+    }
+    if (nests_deeper_than(header->second, kMaxArgumentNesting)) {
+        throw invalid_argument(call, "options", "nests deeper than " + std::to_string(kMaxArgumentNesting) + " levels");
+    }
     try {
-        const nlohmann::json object = read_object(nlohmann::json::parse(header->second));
+        const nlohmann::json parsed = nlohmann::json::parse(header->second);
+        const nlohmann::json& object = read_object(parsed);
+        // Paths are taken as given; an option that would make them relative to a folder is refused
+        // rather than ignored.
+        if (const auto base = object.find("baseDir"); base != object.end() && !base->is_null()) {
+            throw InvalidValue("`baseDir` is not supported");
+        }
         options.append = optional_member(object, "append", read_bool).value_or(false);
         options.create = optional_member(object, "create", read_bool).value_or(true);
         options.create_new = optional_member(object, "createNew", read_bool).value_or(false);

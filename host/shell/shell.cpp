@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "calls/channel.h"
+#include "calls/nesting_depth.h"
 #include "scripts/page_scripts.h"
 #include "serving/page_serving.h"
 #include "services/core_services.h"
@@ -27,11 +28,18 @@ std::optional<OperationName> split_operation_name(std::string_view name) {
     return OperationName{std::string(name.substr(0, bar)), std::string(name.substr(bar + 1))};
 }
 
+// A JSON body that nests too deeply to be parsed and handled safely.
+bool nests_too_deeply(const PageCall& call) {
+    const std::string_view body(reinterpret_cast<const char*>(call.body.data()), call.body.size());
+    return !call.raw_body && nests_deeper_than(body, kMaxArgumentNesting);
+}
+
 // The named arguments of a JSON body; none when the body is raw or no JSON object.
 nlohmann::json call_arguments(const PageCall& call) {
     if (call.raw_body) return nlohmann::json::object();
     auto arguments = nlohmann::json::parse(call.body.begin(), call.body.end(), nullptr, false);
-    return arguments.is_object() ? arguments : nlohmann::json::object();
+    if (!arguments.is_object()) return nlohmann::json::object();
+    return arguments;
 }
 
 }  // namespace
@@ -122,6 +130,11 @@ void Shell::deliver_page_call(PageCall call, AnswerCallback answer) {
     Service* service = name ? find_service(name->service) : nullptr;
     if (service == nullptr) {
         answer(CallError{"Command " + call.operation + " not found"});
+        return;
+    }
+    if (nests_too_deeply(call)) {
+        answer(CallError{"invalid args for command `" + name->operation + "`: the arguments nest deeper than " +
+                         std::to_string(kMaxArgumentNesting) + " levels"});
         return;
     }
     nlohmann::json arguments = call_arguments(call);

@@ -7,13 +7,16 @@ has said it takes the drop, so that the drop follows that answer.
 
 import sys
 
-import gi
+# Paths may hold bytes that are not UTF-8; GTK's own reading of the arguments must not see them.
+title, paths = sys.argv[1], sys.argv[2:]
+sys.argv = sys.argv[:1]
+
+import gi  # noqa: E402
 
 gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, GLib, Gtk  # noqa: E402
 
-title, paths = sys.argv[1], sys.argv[2:]
 window = Gtk.Window(title=title)
 window.move(1500, 100)
 window.set_default_size(300, 200)

@@ -126,6 +126,24 @@ class HostileDocumentsTest(unittest.TestCase):
         self.desktop.wait("the document's red box", lambda: self.desktop.preview_shows_colour(self.window, RED))
         self.assert_tab_kept(document, "style-element")
 
+    def test_style_rules_that_test_the_page_request_nothing(self):
+        """Rules that would load a picture from a loopback server when the tab bar shows this file's
+        name are dropped; the document's own rule after them still loads its picture."""
+        server = PageServer({})
+        self.addCleanup(server.stop)
+        tab = '.tab-name[title^="hostile"]'
+        leaks = [f"body:has({tab}) :scope .a", f":root:has({tab}) :scope .a", f".a:is(body:has({tab}) *)",
+                 f"@layer x {{ body:has({tab}) :scope .a", f".a {{ body:has({tab}) &"]
+        rules = "\n".join(f"{leak} {{ background-image: url({server.origin}/report?leak{index}=hostile) }}"
+                          + " }" * leak.count("{") for index, leak in enumerate(leaks))
+        document = self.desktop.open_document(self.window, "hostile.md",
+            f"<style>{rules}\n.b {{ background-image: url({server.origin}/report?kept=1) }}</style>\n\n"
+            '<div class="a" style="height:20px"></div><div class="b" style="height:20px"></div>\n')
+        # The document's own rule applies in the same style pass as the others would.
+        self.desktop.wait("the document's own picture to be asked for", lambda: "kept" in server.reports)
+        self.assertEqual(server.reports, {"kept": "1"})
+        self.assert_tab_kept(document, "style-leak")
+
 
 if __name__ == "__main__":
     unittest.main()
