@@ -100,12 +100,10 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // Puts the new file in the target's place in one step. An existing target is replaced by the system's
 // replace (ReplaceFileW), which gives the new file the old one's ACLs, alternate streams, creation time
 // and short name; its attributes are given to the new file first, since not every implementation of
-// the replace merges them. A missing target is made by a move. Both take absolute paths (a relative one
-// fails under some implementations). The error number, or 0.
-DWORD put_in_place(const fs::path& temporary, const fs::path& target, bool target_exists) {
-    std::error_code error;
-    const fs::path from = fs::absolute(temporary, error);
-    const fs::path to = fs::absolute(target, error);
+// the replace merges them. A missing target is made by a move. Both paths are the absolute long forms
+// that native_path gives (a relative one fails under some implementations of the replace, and
+// std::filesystem::absolute mangles a long form). The error number, or 0.
+DWORD put_in_place(const fs::path& from, const fs::path& to, bool target_exists) {
     if (!target_exists) return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : ::GetLastError();
     const DWORD attributes = ::GetFileAttributesW(to.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0) {

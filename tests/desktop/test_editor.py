@@ -43,13 +43,15 @@ class EditorTest(unittest.TestCase):
                 self.save_and_expect(path, text)
 
     def test_an_opened_document_lands_with_the_caret_at_its_start(self):
-        text = "".join(f"## Line {number}\n\nSome text {number}.\n\n" for number in range(300)).rstrip("\n") + "\n"
+        text = "".join(f"## Line {number}\n\nSome text {number}.\n\n" for number in range(300)).rstrip("\n")
         path = self.desktop.open_document(self.window, "long.md", text)
+        with open(path, encoding="utf-8") as file:
+            opened = file.read()
         self.desktop.focus(self.window)
         self.desktop.screenshot("opened-long-document")
         # Typed without a click, the text goes where the caret is.
         self.desktop.type("Start")
-        self.save_and_expect(path, "Start" + text)
+        self.save_and_expect(path, "Start" + opened)
 
     def test_the_context_menu_of_a_link_offers_no_way_to_open_or_download_it(self):
         # Opened whole, the document is in the preview as soon as the preview changes.

@@ -97,7 +97,9 @@ class TerminationTest(unittest.TestCase):
     def save_and_end_with(self, number):
         desktop = Desktop(self)
         window = desktop.start_editor()
-        document = desktop.open_document(window, "notes.md", "# Notes\n")
+        document = desktop.open_document(window, "notes.md", "# Notes")
+        with open(document) as file:
+            opened = file.read()
         desktop.click(window, *layout.EDITOR)
         desktop.key("ctrl+End")
         desktop.type("Kept.\n")
@@ -118,7 +120,7 @@ class TerminationTest(unittest.TestCase):
 
         self.assertEqual(desktop.exit_status(), 128 + number)
         with open(document) as file:
-            self.assertEqual(file.read(), "# Notes\nKept.\n")
+            self.assertEqual(file.read(), opened + "Kept.\n")
         self.assertEqual(sorted(os.listdir(desktop.root)), ["home", "notes.md"], f"{temporary} left behind?")
 
 
