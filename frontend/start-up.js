@@ -3,6 +3,7 @@
 
 // The welcome document in tab 0, then the word goal; typing renders ahead of every other input listener.
 bootstrapFirstTab();
+initModals();
 initDiscardQuestion();
 initWordGoal();
 editor.addEventListener('input', render);

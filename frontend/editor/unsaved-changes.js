@@ -29,14 +29,13 @@ function windowCloseQuestion() {
 function askInPage(question) {
   return new Promise((resolve) => {
     document.getElementById('discard-question').textContent = question;
-    discardModal.hidden = false;
+    showModal(discardModal, document.getElementById('discard-cancel'));
     answerDiscardQuestion = (discard) => {
-      discardModal.hidden = true;
+      hideModal(discardModal);
       answerDiscardQuestion = null;
       editor.focus();
       resolve(discard);
     };
-    document.getElementById('discard-cancel').focus();
   });
 }
 

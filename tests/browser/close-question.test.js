@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults } = require('./harness');
 const { installFakeNativeHost } = require('./fixtures/fake-native-host');
-const { WAIT, waitInPage, pageTurn, tabNames } = require('./fixtures/files-helpers');
+const { waitInPage, pageTurn, tabNames } = require('./fixtures/files-helpers');
 
 // Leaves a fresh welcome tab and then tabs of the given names and texts, the last one active.
 function resetTabs(page, docs) {
@@ -17,8 +17,12 @@ function resetTabs(page, docs) {
   }, docs);
 }
 
-function closeButton(page, name) {
-  return page.locator('#tab-bar .tab', { hasText: name }).locator('.tab-close');
+// Clicks the close button of the first tab whose text holds `name`.
+async function clickClose(page, name) {
+  const position = await page.evaluate((name) => [...document.getElementById('tab-bar').children]
+    .findIndex((tab) => tab.matches('.tab') && tab.textContent.includes(name)), name);
+  assert.notEqual(position, -1, `a tab named ${name}`);
+  await page.click(`#tab-bar > :nth-child(${position + 1}) .tab-close`);
 }
 
 function questionShown(page) {
@@ -35,7 +39,7 @@ test('closing a tab in a browser', async (t) => {
     await page.click('#tab-bar .tab-new');
     // The welcome tab first, then the new tab, then the opened file, which gives way to a welcome tab.
     for (const [name, remaining] of [['untitled.md', 2], ['untitled.md', 1], ['opened.md', 1]]) {
-      await closeButton(page, name).first().click();
+      await clickClose(page, name);
       await waitInPage(page, (n) => tabs.length === n, remaining);
       assert.equal(await questionShown(page), false, name);
     }
@@ -48,8 +52,8 @@ test('closing a tab in a browser', async (t) => {
     await page.click('#editor');
     await page.evaluate(() => editor.setSelectionRange(0, 0));
     await page.keyboard.type('typed ');
-    await closeButton(page, 'notes.md').click();
-    await page.waitForSelector('#discard-modal:not([hidden])', WAIT);
+    await clickClose(page, 'notes.md');
+    await waitInPage(page, () => !document.getElementById('discard-modal').hidden);
     assert.equal(await page.textContent('#discard-question'),
       '"notes.md" has changes that are not saved. Discard them and close it?');
     assert.deepEqual(await page.$$eval('#discard-modal button', (buttons) => buttons.map((b) => b.textContent)),
@@ -66,17 +70,17 @@ test('closing a tab in a browser', async (t) => {
   ];
   for (const [how, cancel] of cancels) {
     await t.test(`${how} keeps the tab and its text`, async () => {
-      if (!(await questionShown(page))) await closeButton(page, 'notes.md').click();
-      await page.waitForSelector('#discard-modal:not([hidden])', WAIT);
+      if (!(await questionShown(page))) await clickClose(page, 'notes.md');
+      await waitInPage(page, () => !document.getElementById('discard-modal').hidden);
       await cancel(page);
-      await page.waitForSelector('#discard-modal', { state: 'hidden', ...WAIT });
+      await waitInPage(page, () => document.getElementById('discard-modal').hidden);
       assert.deepEqual(await tabNames(page), ['untitled.md', 'notes.md']);
       assert.equal(await page.inputValue('#editor'), 'typed first\n');
     });
   }
 
   await t.test('Discard closes the tab and its text is gone', async () => {
-    await closeButton(page, 'notes.md').click();
+    await clickClose(page, 'notes.md');
     await page.click('#discard-confirm');
     await waitInPage(page, () => tabs.length === 1);
     assert.deepEqual(await tabNames(page), ['untitled.md']);
@@ -93,11 +97,11 @@ test('closing a tab in a browser', async (t) => {
       editor.value = 'b!';
       editor.value = 'b';
     });
-    await closeButton(page, 'back.md').click();
+    await clickClose(page, 'back.md');
     await waitInPage(page, () => tabs.length === 2);
     assert.equal(await questionShown(page), false);
-    await closeButton(page, 'changed.md').click();
-    await page.waitForSelector('#discard-modal:not([hidden])', WAIT);
+    await clickClose(page, 'changed.md');
+    await waitInPage(page, () => !document.getElementById('discard-modal').hidden);
     await page.click('#discard-confirm');
     await waitInPage(page, () => tabs.length === 1);
   });
@@ -146,7 +150,7 @@ test('closing a tab in the desktop program', async (t) => {
     await page.evaluate(() => { editor.value = 'x, edited'; });
     for (const [discard, count] of [[false, 2], [true, 1]]) {
       await steer({ askAnswer: discard });
-      await closeButton(page, 'host.md').click();
+      await clickClose(page, 'host.md');
       await waitInPage(page, () => fakeHost.answered === 1);
       await pageTurn(page);
       assert.deepEqual(await calls(), [
@@ -161,7 +165,7 @@ test('closing a tab in the desktop program', async (t) => {
     await resetTabs(page, [['kept.md', 'x']]);
     await page.evaluate(() => { editor.value = 'x, edited'; });
     await steer({ failures: { ask: 'Command plugin:dialog|message not allowed by ACL' } });
-    await closeButton(page, 'kept.md').click();
+    await clickClose(page, 'kept.md');
     await waitInPage(page, () => fakeHost.answered === 1);
     await pageTurn(page);
     assert.deepEqual(await tabNames(page), ['untitled.md', 'kept.md']);
@@ -175,7 +179,7 @@ test('closing a tab in the desktop program', async (t) => {
     await waitInPage(page, () => fakeHost.answered === 2);
     await pageTurn(page);
     await steer({});
-    await closeButton(page, 'saved.md').click();
+    await clickClose(page, 'saved.md');
     await waitInPage(page, () => tabs.length === 1);
     assert.deepEqual(await calls(), []);
   });
@@ -186,7 +190,7 @@ test('closing a tab in the desktop program', async (t) => {
     await waitInPage(page, () => tabs.length === 2);
     assert.equal(await page.evaluate(() => windowCloseQuestion()), null);
     await steer({});
-    await closeButton(page, 'crlf.md').click();
+    await clickClose(page, 'crlf.md');
     await waitInPage(page, () => tabs.length === 1);
     assert.deepEqual(await calls(), []);
   });
