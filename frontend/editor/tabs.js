@@ -120,9 +120,10 @@ function loadTab(id) {
   documentFormat = tab.format;
   statusFile.textContent = tab.filename;
   render();
+  // The selection first: setting it scrolls a focused text area to the caret in WebKitGTK.
   requestAnimationFrame(() => {
-    editor.scrollTop = tab.scrollTop;
     editor.setSelectionRange(tab.selStart, tab.selEnd);
+    editor.scrollTop = tab.scrollTop;
   });
 }
 

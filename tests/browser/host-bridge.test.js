@@ -113,11 +113,13 @@ test('the host bridge and the alert replacement', async (t) => {
     reset(() => ({ hold: true }));
     const returned = await page.evaluate(() => [window.alert(42), window.alert('second'), window.alert()]);
     assert.deepEqual(returned, [undefined, undefined, undefined]);
+    // Three requests in flight at once: the engine may send them in any order.
     const calls = await callsSeen(host, 3);
-    assert.deepEqual(calls.map((call) => [call.operation, call.args]), [
+    const byMessage = (a, b) => a[1].message.localeCompare(b[1].message);
+    assert.deepEqual(calls.map((call) => [call.operation, call.args]).sort(byMessage), [
+      ['plugin:dialog|message', { message: '' }],
       ['plugin:dialog|message', { message: '42' }],
       ['plugin:dialog|message', { message: 'second' }],
-      ['plugin:dialog|message', { message: '' }],
     ]);
     assert.deepEqual(session.dialogs, []);
   });

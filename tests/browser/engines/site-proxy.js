@@ -50,11 +50,22 @@ function pageReporter(reportPath) {
     request.send();
     return btoa(Array.from(request.responseText, (c) => String.fromCharCode(c.charCodeAt(0) & 0xff)).join(''));
   };
+  // A download of an object address is read from its blob: a text read would drop a byte-order mark.
+  const blobs = new Map();
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (object) => {
+    const address = createObjectURL(object);
+    if (object instanceof Blob) blobs.set(address, object);
+    return address;
+  };
+  const base64Of = (buffer) => btoa(Array.from(new Uint8Array(buffer), (byte) => String.fromCharCode(byte)).join(''));
   if (window === window.top) send('location', location.href);
   const linkClick = HTMLAnchorElement.prototype.click;
   HTMLAnchorElement.prototype.click = function click() {
     if (!this.hasAttribute('download')) return linkClick.call(this);
-    send('download', this.download, { bytes: bytesOf(this.href) });
+    const [name, blob] = [this.download, blobs.get(this.href)];
+    if (!blob) return send('download', name, { bytes: bytesOf(this.href) });
+    blob.arrayBuffer().then((buffer) => send('download', name, { bytes: base64Of(buffer) }));
   };
   const inputClick = HTMLInputElement.prototype.click;
   HTMLInputElement.prototype.click = function click() {
