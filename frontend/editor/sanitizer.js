@@ -231,11 +231,11 @@ function unitsInPlace(fragment, layout) {
   if (group) groups.set(0, group);
   let last = layout.startsDocument ? 0 : -1;
   for (let node = fragment.firstChild; node; node = node.nextSibling) {
-    const withForm = layout.formBefore[last + 1];
-    const mark = withForm && isEmptyHtmlElement(node, 'form', 0) ? node.nextSibling : node;
+    const withForm = isEmptyHtmlElement(node, 'form', 0) && boundaryNumber(node.nextSibling) >= 0;
+    const mark = withForm ? node.nextSibling : node;
     const number = boundaryNumber(mark);
-    if (number > last && (mark !== node || !layout.formBefore[number])) {
-      const placed = !(number === 1 && layout.probed)
+    if (number > last) {
+      const placed = withForm === layout.formBefore[number] && !(number === 1 && layout.probed)
         && !(layout.textJoints && isTextNode(node.previousSibling) && isTextNode(mark.nextSibling.nextSibling));
       if (placed) misplaced.delete(number);
       last = number;
