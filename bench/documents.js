@@ -72,16 +72,21 @@ function specDocument(bytes) {
   return { text, at: found.index + found[0].length };
 }
 
-const FENCE = /^`{3,}/;
+const FENCE = /^(`{3,}|~{3,})/;
 const SECTION_HEADING = /^#{2,3} /;
+const PARAGRAPH_START = /^[A-Z]/;
+const MOST_DETAILS_LENGTH = 8 * 1024;
 
-// The document with each of its sections (from a heading of level 2 or 3 to the next) in a `details`
-// element, its summary the heading's text, split from the section by empty lines; `at` kept where it was.
+// The document with each of its sections (from a heading of level 2 or 3 to the next, and a long one
+// in parts of about MOST_DETAILS_LENGTH characters, cut before a paragraph) in a `details` element
+// whose summary is the heading's text, split from the section by empty lines as README files do; `at`
+// is kept where it was.
 function withSplitDetails({ text, at }) {
   const lines = text.slice(0, at).split('\n').map((line) => ({ line })).concat(
     text.slice(at).split('\n').map((line, i) => ({ line, first: i === 0 })));
-  let fenced = false;
-  let open = false;
+  let fence = ''; // the open fence's marks
+  let openedAt = -1;
+  let summary = '';
   let result = '';
   let newAt = 0;
   lines.forEach(({ line, first }, i) => {
@@ -89,15 +94,21 @@ function withSplitDetails({ text, at }) {
       newAt = result.length - 1;
       result = result.slice(0, -1);
     }
-    if (!fenced && SECTION_HEADING.test(line)) {
-      if (open) result += '</details>\n\n';
-      result += `<details><summary>${line.replace(/^#+ /, '')}</summary>\n\n`;
-      open = true;
+    const heading = !fence && SECTION_HEADING.test(line);
+    const longPart = !fence && openedAt >= 0 && result.length - openedAt > MOST_DETAILS_LENGTH
+      && result.endsWith('\n\n') && PARAGRAPH_START.test(line);
+    if (heading || longPart) {
+      if (openedAt >= 0) result += '</details>\n\n';
+      if (heading) summary = line.replace(/^#+ /, '');
+      openedAt = result.length;
+      result += `<details><summary>${summary}</summary>\n\n`;
     }
-    if (FENCE.test(line)) fenced = !fenced;
+    const marks = FENCE.exec(line)?.[1];
+    if (!fence && marks) fence = marks;
+    else if (fence && marks && marks[0] === fence[0] && marks.length >= fence.length && !line.slice(marks.length).trim()) fence = '';
     result += line + (i < lines.length - 1 ? '\n' : '');
   });
-  return { text: result + (open ? '\n\n</details>\n' : ''), at: newAt };
+  return { text: result + (openedAt >= 0 ? '\n\n</details>\n' : ''), at: newAt };
 }
 
 module.exports = { SIZES, benchDocument, specDocument, withSplitDetails };

@@ -67,7 +67,10 @@ const lastNodeOf = (units) => units.findLast((unit) => unit.nodes.length > 0)?.n
 // parser in another state, where it would start the document with nothing in it, and where text would
 // meet text across its ends (the document's own parse keeps that as one text node).
 function checkedUnits(shown, htmls, first, last) {
-  let grow = 1;
+  // Each time the run takes in units, it takes in twice as many as the time before.
+  const grown = { before: 1, after: 1 };
+  const takeBefore = () => { first = Math.max(0, first - grown.before); grown.before *= 2; };
+  const takeAfter = () => { last = Math.max(0, last - grown.after); grown.after *= 2; };
   for (;;) {
     if (first === 0 && last > 0 && blockCount(shown.slice(shown.length - last)) === htmls.length) last -= 1;
     const kept = shown.slice(shown.length - last);
@@ -76,14 +79,13 @@ function checkedUnits(shown, htmls, first, last) {
     const checked = changed.length > 0 ? sanitizeDocumentBlocks(changed, first === 0, last === 0) : { units: [], open: false };
     if (checked === undefined) return undefined;
     if (checked === null) {
-      last = Math.max(0, last - grow);
-      grow *= 2;
+      takeAfter();
       continue;
     }
     const before = lastNodeOf(shown.slice(0, first));
     const added = lastNodeOf(checked.units) ?? before;
-    if (isText(before) && isText(firstNodeOf(checked.units) ?? firstNodeOf(kept))) first -= 1;
-    else if (isText(added) && isText(firstNodeOf(kept))) last -= 1;
+    if (isText(before) && isText(firstNodeOf(checked.units) ?? firstNodeOf(kept))) takeBefore();
+    else if (isText(added) && isText(firstNodeOf(kept))) takeAfter();
     else return { first, last, start, changed, ...checked };
   }
 }

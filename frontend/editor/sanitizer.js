@@ -289,6 +289,16 @@ function serialisationsOfUnits(count, formBefore, startsDocument, open) {
   return outputs;
 }
 
+// A boundary taken out can change how the blocks after it read (the `b` of a boundary inside svg or
+// math ends it, and without that boundary the element goes on), so each parse may find further
+// boundaries out of place; after this many parses, the run from the first one out of place on is one
+// unit.
+const MOST_UNIT_PARSES = 3;
+
+function boundariesFrom(first, last) {
+  return new Set(Array.from({ length: last - first + 1 }, (_, i) => first + i));
+}
+
 // The unit sizes with the units on the two sides of each misplaced boundary joined.
 function joinedAcross(sizes, misplaced) {
   const joined = [];
@@ -308,17 +318,18 @@ function sanitizeDocumentBlocks(htmls, startsDocument, endsDocument) {
   let open = false;
   let pending;
   let parsed;
-  for (;;) {
+  for (let parses = 1; ; parses += 1) {
     let at = 0;
     pending = sizes.map((size, index) => ({ index, input: htmls.slice(at, (at += size)).join('') }));
     parsed = parseUnits(pending.map((unit) => unit.input), startsDocument, open, true);
     if (parsed.misplaced.size === 0) break;
     if (parsed.misplaced.has(0)) return undefined;
-    if (parsed.misplaced.has(sizes.length)) {
+    const misplaced = parses < MOST_UNIT_PARSES ? parsed.misplaced : boundariesFrom(Math.min(...parsed.misplaced), sizes.length);
+    if (misplaced.has(sizes.length)) {
       if (!endsDocument) return null;
       open = true;
     }
-    sizes = joinedAcross(sizes, parsed.misplaced);
+    sizes = joinedAcross(sizes, misplaced);
   }
   const units = [];
   for (let pass = 0; pending.length > 0; pass += 1) {
