@@ -1,6 +1,9 @@
 'use strict';
-// Generated Markdown documents for the benchmarks: headings, paragraphs, lists, task lists, tables, code
-// blocks and quotes, the same for a given size on every run.
+// Markdown documents for the benchmarks: generated ones (headings, paragraphs, lists, task lists,
+// tables, code blocks and quotes, the same for a given size on every run) and a real one, the CommonMark
+// spec text repeated, also with its sections folded into `details` elements split by empty lines as
+// README files do.
+const fs = require('node:fs');
 
 const SIZES = [['10 KB', 10 * 1024], ['100 KB', 100 * 1024], ['1 MB', 1024 * 1024]];
 
@@ -58,4 +61,54 @@ function benchDocument(bytes) {
   return makeDocument(bytes, makeRandom(bytes));
 }
 
-module.exports = { SIZES, benchDocument };
+// The CommonMark spec text repeated up to about `bytes` characters, with the offset of a keystroke: the
+// end of a paragraph near the middle.
+function specDocument(bytes) {
+  const spec = fs.readFileSync(require.resolve('commonmark-spec/spec.txt'), 'utf8');
+  const text = spec.repeat(Math.ceil(bytes / spec.length)).slice(0, bytes);
+  const paragraphEnd = /\n\n[A-Z][^\n]*[a-z]\.(?=\n\n)/g;
+  paragraphEnd.lastIndex = Math.floor(text.length / 2);
+  const found = paragraphEnd.exec(text);
+  return { text, at: found.index + found[0].length };
+}
+
+const FENCE = /^(`{3,}|~{3,})/;
+const SECTION_HEADING = /^#{2,3} /;
+const PARAGRAPH_START = /^[A-Z]/;
+const MOST_DETAILS_LENGTH = 8 * 1024;
+
+// The document with each of its sections (from a heading of level 2 or 3 to the next, and a long one
+// in parts of about MOST_DETAILS_LENGTH characters, cut before a paragraph) in a `details` element
+// whose summary is the heading's text, split from the section by empty lines as README files do; `at`
+// is kept where it was.
+function withSplitDetails({ text, at }) {
+  const lines = text.slice(0, at).split('\n').map((line) => ({ line })).concat(
+    text.slice(at).split('\n').map((line, i) => ({ line, first: i === 0 })));
+  let fence = ''; // the open fence's marks
+  let openedAt = -1;
+  let summary = '';
+  let result = '';
+  let newAt = 0;
+  lines.forEach(({ line, first }, i) => {
+    if (first) {
+      newAt = result.length - 1;
+      result = result.slice(0, -1);
+    }
+    const heading = !fence && SECTION_HEADING.test(line);
+    const longPart = !fence && openedAt >= 0 && result.length - openedAt > MOST_DETAILS_LENGTH
+      && result.endsWith('\n\n') && PARAGRAPH_START.test(line);
+    if (heading || longPart) {
+      if (openedAt >= 0) result += '</details>\n\n';
+      if (heading) summary = line.replace(/^#+ /, '');
+      openedAt = result.length;
+      result += `<details><summary>${summary}</summary>\n\n`;
+    }
+    const marks = FENCE.exec(line)?.[1];
+    if (!fence && marks) fence = marks;
+    else if (fence && marks && marks[0] === fence[0] && marks.length >= fence.length && !line.slice(marks.length).trim()) fence = '';
+    result += line + (i < lines.length - 1 ? '\n' : '');
+  });
+  return { text: result + (openedAt >= 0 ? '\n\n</details>\n' : ''), at: newAt };
+}
+
+module.exports = { SIZES, benchDocument, specDocument, withSplitDetails };

@@ -1,19 +1,24 @@
 'use strict';
-// Benchmark of the live preview, not a test. For generated documents of about 10 KB, 100 KB and 1 MB it
-// times, in the same page and interleaved, the floor (marked.parse, the preview's content set from it
-// and every code block highlighted) against render(): once with nothing reused from an earlier render
-// ("cold") and once after a one-character edit ("typed"). It runs in headless Chromium and in WebKitGTK
-// one after the other and prints the medians and their ratios. In WebKitGTK the floor is timed up to
-// 100 KB only: marked.parse of the whole megabyte takes minutes there.
+// Benchmark of the live preview, not a test. For generated documents of about 10 KB, 100 KB and 1 MB,
+// the CommonMark spec text repeated to 1 MB and the same with its sections in `details` elements split
+// by empty lines, it times, in the same page and interleaved, the floor (marked.parse, the preview's
+// content set from it and every code block highlighted) against render(): once with nothing reused
+// from an earlier render ("cold", every cache forgotten) and once after a one-character edit ("typed",
+// at the end of the text or, in the spec documents, at the end of the same paragraph near the middle).
+// Headless Chromium and WebKitGTK run round by round, one after the other in each round, and every
+// ratio is taken within a round, then the median of the rounds is shown. In WebKitGTK the floor is
+// timed up to 100 KB only: marked.parse of the whole megabyte takes minutes there.
 //
-// Usage: node bench/render/run.js [runs]      (QUILLMERE_SITE selects the site folder, as for the tests)
-const { SIZES, benchDocument } = require('../documents');
-const { runInChromium, runInWebKit, pageCall } = require('../engines');
+// Usage: node bench/render/run.js [rounds]      (QUILLMERE_SITE selects the site folder, as for the tests)
+const { SIZES, benchDocument, specDocument, withSplitDetails } = require('../documents');
+const { openEngines, pageCall, documentsScript, median } = require('../engines');
 
-const RUNS = Number(process.argv[2]) || 7;
+const ROUNDS = Number(process.argv[2]) || 5;
 
-// Runs in the page: the median of each measurement over `runs` interleaved rounds, after a warm-up.
-async function measureRender(text, runs, withFloor) {
+// Runs in the page: one round's { floor, cold, typed } in ms for the named document; the floor is left
+// out (null) where `withFloor` is false.
+async function measureRound(name, at, round, withFloor) {
+  const text = window.benchDocuments[name];
   // Each measurement starts in a task of its own after a pause, as a render does after a key press, so
   // that the garbage of the one before it has been collected (a long task slows the parser down).
   const settle = () => new Promise((resolve) => setTimeout(resolve, 40));
@@ -22,53 +27,68 @@ async function measureRender(text, runs, withFloor) {
     preview.innerHTML = marked.parse(editor.value);
     preview.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));
   };
-  const rounds = { floor: [], cold: [], typed: [] };
-  for (let round = 0; round <= runs; round += 1) {
-    editor.value = text;
-    const floorTime = withFloor ? await time(floor) : 0;
-    highlightedCodeBlocks = new Map();
-    shownPreviewBlocks = null;
-    renderedMarkdownBlocks = { links: '', bySource: new Map() };
-    lexedMarkdown = { src: '', pieces: [] };
-    const cold = await time(render);
-    editor.value = text + (round % 2 ? 'x' : 'y');
-    const typed = await time(render);
-    if (round === 0) continue;
-    rounds.floor.push(floorTime);
-    rounds.cold.push(cold);
-    rounds.typed.push(typed);
-  }
-  const median = (values) => { const sorted = [...values].sort((a, b) => a - b); return sorted[Math.floor(sorted.length / 2)]; };
-  return { floor: median(rounds.floor), cold: median(rounds.cold), typed: median(rounds.typed) };
+  editor.value = text;
+  const floorTime = withFloor ? await time(floor) : null;
+  renderCache.forget();
+  const cold = await time(render);
+  const offset = at ?? text.length;
+  editor.value = text.slice(0, offset) + (round % 2 ? 'x' : 'y') + text.slice(offset);
+  const typed = await time(render);
+  return { floor: floorTime, cold, typed };
 }
 
-function scriptsFor(engine) {
-  return SIZES.map(([, bytes]) => {
-    const big = bytes > 500000;
-    const runs = engine === 'webkit' ? (big ? 1 : 3) : (big ? Math.max(3, Math.ceil(RUNS / 2)) : RUNS);
-    return pageCall(measureRender, benchDocument(bytes), runs, engine === 'chromium' || !big);
-  });
+function benchDocuments() {
+  const generated = SIZES.map(([label, bytes]) => ({ name: label, text: benchDocument(bytes), at: null, big: bytes > 500000 }));
+  const spec = specDocument(1024 * 1024);
+  const details = withSplitDetails(spec);
+  return [...generated,
+    { name: 'spec 1 MB', ...spec, big: true },
+    { name: 'spec+det', ...details, big: true, plain: 'spec 1 MB' }];
 }
 
-const ms = (value) => (value ? value.toFixed(1) : '-').padStart(9);
-const ratio = (a, b) => (a && b ? (a / b).toFixed(2) : '-').padStart(7);
+const ms = (value) => (value ? value.toFixed(1) : '-').padStart(8);
+const ratio = (value) => (value ? value.toFixed(2) : '-').padStart(8);
+const ratioOf = (rounds, a, b) => median(rounds.map((round) => (a(round) && b(round) ? a(round) / b(round) : null)));
 
 async function main() {
-  const chromium = await runInChromium(scriptsFor('chromium'));
-  const webkit = await runInWebKit(scriptsFor('webkit'), { timeoutSeconds: 1800 });
-  console.log(`render() benchmark, median of ${RUNS} runs (WebKitGTK: 3, 1 at 1 MB); times in ms`);
-  console.log('          |          Chromium                          |                WebKitGTK');
-  console.log('document  |    floor     cold   typed  cold/fl typed/fl |    floor     cold    typed  cold/fl  typed/Chr  typed/prev size');
-  SIZES.forEach(([label], i) => {
-    const c = chromium[i];
-    const w = webkit[i];
-    const previous = i > 0 ? webkit[i - 1].typed : 0;
+  const documents = benchDocuments();
+  const engines = await openEngines();
+  const rounds = new Map(documents.map((entry) => [entry.name, []]));
+  try {
+    await Promise.all([engines.chromium.run(documentsScript(documents)), engines.webkit.run(documentsScript(documents))]);
+    // Round 0 warms both pages up and is not counted.
+    for (let round = 0; round <= ROUNDS; round += 1) {
+      for (const entry of documents) {
+        const chromium = await engines.chromium.run(pageCall(measureRound, entry.name, entry.at, round, true));
+        const webkit = await engines.webkit.run(pageCall(measureRound, entry.name, entry.at, round, !entry.big));
+        if (round > 0) rounds.get(entry.name).push({ chromium, webkit });
+      }
+    }
+  } finally {
+    await engines.close();
+  }
+  console.log(`render() benchmark, medians of ${ROUNDS} rounds, both engines in each round; times in ms, ratios within a round`);
+  console.log('          |           Chromium                          |                    WebKitGTK');
+  console.log('document  |   floor     cold    typed  cold/fl typed/fl |   floor     cold    typed  cold/fl typed/Chr cold/Chr');
+  for (const entry of documents) {
+    const of = rounds.get(entry.name);
+    const c = (key) => (round) => round.chromium[key];
+    const w = (key) => (round) => round.webkit[key];
     console.log([
-      label.padEnd(8), '|', ms(c.floor), ms(c.cold), ms(c.typed), ratio(c.cold, c.floor), ratio(c.typed, c.floor), '|',
-      ms(w.floor), ms(w.cold), ms(w.typed), ratio(w.cold, w.floor), ratio(w.typed, c.typed).padStart(10),
-      ratio(w.typed, previous).padStart(11),
+      entry.name.padEnd(9), '|', ms(median(of.map(c('floor')))), ms(median(of.map(c('cold')))), ms(median(of.map(c('typed')))),
+      ratio(ratioOf(of, c('cold'), c('floor'))), ratio(ratioOf(of, c('typed'), c('floor'))), '|',
+      ms(median(of.map(w('floor')))), ms(median(of.map(w('cold')))), ms(median(of.map(w('typed')))),
+      ratio(ratioOf(of, w('cold'), w('floor'))), ratio(ratioOf(of, w('typed'), c('typed'))).padStart(9),
+      ratio(ratioOf(of, w('cold'), c('cold'))),
     ].join(' '));
-  });
+  }
+  // Split details against the same text without them, keystroke for keystroke, round by round.
+  for (const entry of documents.filter((candidate) => candidate.plain)) {
+    const of = rounds.get(entry.name);
+    const plain = rounds.get(entry.plain);
+    const against = (engine) => median(of.map((round, i) => round[engine].typed / plain[i][engine].typed));
+    console.log(`${entry.name} against ${entry.plain}, typed: Chromium ${against('chromium').toFixed(2)} ×, WebKitGTK ${against('webkit').toFixed(2)} ×`);
+  }
 }
 
 main().catch((error) => {

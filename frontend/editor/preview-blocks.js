@@ -1,11 +1,14 @@
-// The preview as a run of blocks, one for each top-level block of the rendered document. A render puts
-// in anew only the blocks whose HTML changed since the last one, found from both ends (which covers
-// typing, pasting and cutting in one place); the others keep their elements, already cleaned,
-// highlighted and laid out. Where the cleaner cannot check the new blocks apart, the preview is set
-// from the whole document as before.
-
-// { html, nodes } of each block shown, in order; null when the preview was last set whole.
-let shownPreviewBlocks = null;
+// The preview as a run of units, each one or more top-level blocks of the rendered document that the
+// cleaner checks apart (see sanitizeDocumentBlocks): one block, or the blocks an element opened in one
+// and closed in a later one spans. A render puts in anew only the units whose blocks' HTML changed since
+// the last one, found from both ends (which covers typing, pasting and cutting in one place); the others
+// keep their elements, already cleaned, highlighted and laid out, and a `details` the reader opened
+// stays open. Where the cleaner cannot check the new blocks apart, the preview is set from the whole
+// document as before.
+//
+// Only this module writes the preview: the units it keeps in renderCache.shownUnits ({ htmls, nodes,
+// open } each, null when the preview was last set whole) are what the preview holds. Whatever else
+// writes it must call renderCache.forget() afterwards.
 
 // The elements among `nodes` and below them that match `selector`.
 function elementsAmong(nodes, selector) {
@@ -20,42 +23,93 @@ function elementsAmong(nodes, selector) {
 
 function showWholePreview(htmls) {
   preview.replaceChildren(sanitizeDocumentFragment(htmls.join('')));
-  shownPreviewBlocks = null;
+  renderCache.shownUnits = null;
   return [...preview.childNodes];
 }
 
 // Shows a message instead of a document.
 function showPreviewFailure(html) {
   preview.innerHTML = html;
-  shownPreviewBlocks = null;
+  renderCache.shownUnits = null;
 }
 
-// How many blocks at the start and then at the end of `htmls` are shown already.
-function unchangedEnds(shown, htmls) {
-  let start = 0;
-  while (start < shown.length && start < htmls.length && shown[start].html === htmls[start]) start += 1;
-  let end = 0;
-  while (end < shown.length - start && end < htmls.length - start
-    && shown[shown.length - 1 - end].html === htmls[htmls.length - 1 - end]) end += 1;
-  return [start, end];
+const sameBlocks = (unit, htmls, at) => unit.htmls.every((html, i) => htmls[at + i] === html);
+
+// How many units at the start and then at the end of the shown ones have their blocks in `htmls`
+// unchanged. An open unit stays only where it still ends the document.
+function unchangedUnits(shown, htmls) {
+  let first = 0;
+  let at = 0;
+  while (first < shown.length && sameBlocks(shown[first], htmls, at)
+    && (!shown[first].open || at + shown[first].htmls.length === htmls.length)) {
+    at += shown[first].htmls.length;
+    first += 1;
+  }
+  let last = 0;
+  let end = htmls.length;
+  while (last < shown.length - first) {
+    const unit = shown[shown.length - 1 - last];
+    if (end - unit.htmls.length < at || !sameBlocks(unit, htmls, end - unit.htmls.length)) break;
+    end -= unit.htmls.length;
+    last += 1;
+  }
+  return [first, last];
+}
+
+const blockCount = (units) => units.reduce((count, unit) => count + unit.htmls.length, 0);
+const isText = (node) => node?.nodeType === Node.TEXT_NODE;
+const firstNodeOf = (units) => units.find((unit) => unit.nodes.length > 0)?.nodes[0] ?? null;
+const lastNodeOf = (units) => units.findLast((unit) => unit.nodes.length > 0)?.nodes.at(-1) ?? null;
+
+// The units of `htmls` between the first `first` and the last `last` shown ones, checked: { first,
+// last, units, open } with the counts of shown units that stay, or undefined where the blocks cannot be
+// checked apart. The run takes in the shown units next to it where it needs them: where it leaves the
+// parser in another state, where it would start the document with nothing in it, and where text would
+// meet text across its ends (the document's own parse keeps that as one text node).
+function checkedUnits(shown, htmls, first, last) {
+  // Each time the run takes in units, it takes in twice as many as the time before.
+  const grown = { before: 1, after: 1 };
+  const takeBefore = () => { first = Math.max(0, first - grown.before); grown.before *= 2; };
+  const takeAfter = () => { last = Math.max(0, last - grown.after); grown.after *= 2; };
+  for (;;) {
+    if (first === 0 && last > 0 && blockCount(shown.slice(shown.length - last)) === htmls.length) last -= 1;
+    const kept = shown.slice(shown.length - last);
+    const start = blockCount(shown.slice(0, first));
+    const changed = htmls.slice(start, htmls.length - blockCount(kept));
+    const checked = changed.length > 0 ? sanitizeDocumentBlocks(changed, first === 0, last === 0) : { units: [], open: false };
+    if (checked === undefined) return undefined;
+    if (checked === null) {
+      takeAfter();
+      continue;
+    }
+    const before = lastNodeOf(shown.slice(0, first));
+    const added = lastNodeOf(checked.units) ?? before;
+    if (isText(before) && isText(firstNodeOf(checked.units) ?? firstNodeOf(kept))) takeBefore();
+    else if (isText(added) && isText(firstNodeOf(kept))) takeAfter();
+    else return { first, last, start, changed, ...checked };
+  }
 }
 
 // Shows the document made of the blocks' HTML; answers the nodes it put into the preview.
 function showPreviewBlocks(htmls) {
-  const shown = shownPreviewBlocks || [];
-  const [start, end] = unchangedEnds(shown, htmls);
-  const changed = htmls.slice(start, htmls.length - end);
-  const checked = sanitizeDocumentBlocks(changed, start === 0);
+  const shown = renderCache.shownUnits || [];
+  const checked = checkedUnits(shown, htmls, ...unchangedUnits(shown, htmls));
   if (!checked) return showWholePreview(htmls);
-  if (!shownPreviewBlocks) preview.replaceChildren();
-  const kept = shown.slice(shown.length - end);
-  const before = kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
-  for (const block of shown.slice(start, shown.length - end)) block.nodes.forEach((node) => node.remove());
-  const added = checked.map((nodes, i) => ({ html: changed[i], nodes }));
-  const nodes = added.flatMap((block) => block.nodes);
+  const { first, last, changed, units, open } = checked;
+  if (!renderCache.shownUnits) preview.replaceChildren();
+  const kept = shown.slice(shown.length - last);
+  const before = firstNodeOf(kept);
+  for (const unit of shown.slice(first, shown.length - last)) unit.nodes.forEach((node) => node.remove());
+  let at = 0;
+  const added = units.map((unit, i) => ({
+    htmls: changed.slice(at, (at += unit.size)),
+    nodes: unit.nodes,
+    open: open && i === units.length - 1,
+  }));
+  const nodes = added.flatMap((unit) => unit.nodes);
   const fragment = document.createDocumentFragment();
   for (const node of nodes) fragment.appendChild(node);
   preview.insertBefore(fragment, before);
-  shownPreviewBlocks = [...shown.slice(0, start), ...added, ...kept];
+  renderCache.shownUnits = [...shown.slice(0, first), ...added, ...kept];
   return nodes;
 }

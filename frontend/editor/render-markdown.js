@@ -200,12 +200,10 @@ function isCutOrEnd(cuts, offset, length) {
   return offset === 0 || offset === length || cutAtOrAfter(cuts, offset, length) === offset;
 }
 
-// The last render's text and its pieces, each { start, piece }.
-let lexedMarkdown = { src: '', pieces: [] };
-
-// The pieces of `src`, in order, reusing those of the last render's text that come back whole.
+// The pieces of `src`, in order, each { start, piece }, reusing those of the last render's text
+// (renderCache.lexed) that come back whole.
 function markdownPieces(src) {
-  const last = lexedMarkdown;
+  const last = renderCache.lexed;
   const cuts = markdownPieceCuts(src);
   const [same, sameAtEnd] = commonEnds(last.src, src);
   const reusable = ({ start, piece }) => isCutOrEnd(cuts, start, src.length) && isCutOrEnd(cuts, start + piece.length, src.length)
@@ -238,7 +236,7 @@ function markdownPieces(src) {
     pieces.push({ start, piece });
     start = end;
   }
-  lexedMarkdown = { src, pieces };
+  renderCache.lexed = { src, pieces };
   return pieces;
 }
 
@@ -255,7 +253,9 @@ function sharedLinks(pieces) {
 // The document's HTML is the HTML of its top-level blocks one after another. A block's HTML follows
 // from its source text, the link reference definitions and the lexer's state for raw HTML (inside a
 // link or a raw block, which raw tags in one block leave set for the next), so a block whose three are
-// unchanged since the last call keeps its HTML, and its inline text is not lexed again.
+// unchanged since the last call keeps its HTML, and its inline text is not lexed again: the last call's
+// blocks are kept by their source in renderCache.blocks, each { before, after, html } with the raw-HTML
+// states before and after it.
 
 const rawHtmlState = (lexer) => [lexer.state.inLink, lexer.state.inRawBlock].join(' ');
 
@@ -264,9 +264,6 @@ function setRawHtmlState(lexer, state) {
   lexer.state.inLink = inLink === 'true';
   lexer.state.inRawBlock = inRawBlock === 'true';
 }
-
-// The blocks of the last call by their source: { before, after, html }, with the raw-HTML states.
-let renderedMarkdownBlocks = { links: '', bySource: new Map() };
 
 // The `index`th block of the piece `entry` ({ start, piece }), whose inline text is about to be lexed:
 // a block whose inline text was lexed before has its piece lexed again, for tokens not filled yet.
@@ -284,7 +281,7 @@ function markdownBlocks(text) {
   const inline = markdownLexer({ ...marked.defaults });
   inline.tokens.links = sharedLinks(pieces);
   const links = JSON.stringify(inline.tokens.links);
-  const known = links === renderedMarkdownBlocks.links ? renderedMarkdownBlocks.bySource : new Map();
+  const known = links === renderCache.blocks.links ? renderCache.blocks.bySource : new Map();
   const parser = new marked.Parser(inline.options);
   const bySource = new Map();
   const htmls = [];
@@ -304,7 +301,7 @@ function markdownBlocks(text) {
       if (rendered.html) htmls.push(rendered.html);
     }
   }
-  renderedMarkdownBlocks = { links, bySource };
+  renderCache.blocks = { links, bySource };
   return htmls;
 }
 

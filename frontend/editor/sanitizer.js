@@ -172,31 +172,37 @@ function sanitizeDocumentHtml(html) {
 }
 
 // ---- Blocks cleaned apart ----
-// A rendered document is a run of top-level blocks. Where the parser ends each block in the state it
-// began it in (no element open, table or other, no formatting element to reopen, no form pending, text
-// read as markup), the document's tree is the blocks' trees one after another, and each cleaning pass
-// acts on each block alone, so the blocks can be cleaned to their fixed points apart and the result is
-// the document's. The blocks are parsed together, each one after a numbered boundary that comes out as
-// children of the root, one after the other, exactly when that state holds: an empty template with a
-// random mark (it goes into any open element, tables too, or becomes text) and an empty `b` (which
-// goes into any formatting element left to reopen), after an empty form where the block before may
-// start a form (the only way to leave one pending; each form costs the engine a walk over the others,
-// so there are no more than needed). The first boundary also puts the parser in the mode the document
-// is in after its first start tag, so the document's first block must begin with a start tag that does
-// not depend on that mode (table parts do). No document can write the mark, so none can fake a boundary.
+// A rendered document is a run of top-level blocks. Where the parser ends a run of blocks in the state
+// it began it in (no element open, table or other, no formatting element to reopen, no form pending,
+// text read as markup), the document's tree is that run's tree followed by the rest's, and each
+// cleaning pass acts on each run alone, so such runs, the units, can be cleaned to their fixed points
+// apart and the result is the document's. Most units are one block; an element opened in one block
+// and closed blocks later (a `details` around Markdown) makes the blocks it spans one unit.
+//
+// The blocks are parsed together, each one after a numbered boundary that comes out as children of
+// the root, one after the other, exactly when that state holds: an empty template with a random mark
+// (it goes into any open element, tables too, or becomes text) and an empty `b` (which goes into any
+// formatting element left to reopen), after an empty form where the unit before may start a form (the
+// only way to leave one pending; each form costs the engine a walk over the others, so there are no
+// more than needed). A boundary out of its place joins the blocks on its two sides into one unit, and
+// the run is parsed again without it. No document can write the mark, so none can fake a boundary.
+//
+// A run at the document's start is parsed from the parser's first state, without a boundary before
+// it. That state reads head elements (`style`, `link`, `meta`), comments and text without leaving it,
+// and table parts as if in a table, so the boundary after the document's first unit also holds a
+// marked `td`, which the state every boundary stands for ignores and every other state keeps.
 const BOUNDARY_MARK = Array.from(crypto.getRandomValues(new Uint8Array(12)), (byte) => byte.toString(16).padStart(2, '0')).join('');
 const BOUNDARY_FORM = '<form></form>';
 const BOUNDARY_SERIALISED = new RegExp(`<template data-boundary="${BOUNDARY_MARK}-\\d+"></template><b></b>`);
+const FIRST_MODE_PROBE = `<td data-boundary="${BOUNDARY_MARK}-first"></td>`;
 const FORM_START = /<form/i;
-const DOCUMENT_START = /^<(?!(?:caption|col|colgroup|tbody|td|tfoot|th|thead|tr)[\s/>])[a-z]/i;
 
-function blockBoundary(number, withForm) {
-  return `${withForm ? BOUNDARY_FORM : ''}<template data-boundary="${BOUNDARY_MARK}-${number}"></template><b></b>`;
+// The boundary before the unit numbered `number`; `withForm` where the unit before may start a form,
+// `firstUnitBefore` where that unit starts the document.
+function blockBoundary(number, withForm, firstUnitBefore) {
+  return `${firstUnitBefore ? FIRST_MODE_PROBE : ''}${withForm ? BOUNDARY_FORM : ''}`
+    + `<template data-boundary="${BOUNDARY_MARK}-${number}"></template><b></b>`;
 }
-
-// Blocks found to leave the parser in another state, so that a later render does not try them apart.
-const unbalancedDocumentBlocks = new Set();
-const MOST_UNBALANCED_BLOCKS_KEPT = 256;
 
 function isEmptyHtmlElement(node, name, attributeCount) {
   return node?.nodeType === Node.ELEMENT_NODE && domLocalName.call(node) === name
@@ -212,74 +218,138 @@ function boundaryNumber(node) {
   return markText === BOUNDARY_MARK && /^\d+$/.test(number) ? Number(number) : -1;
 }
 
-// The root's nodes after each boundary, up to the first boundary that is not in its place.
-// `formBefore[number]` tells whether that boundary has a form.
-function nodesAfterBoundaries(fragment, formBefore) {
-  const groups = [];
+const isTextNode = (node) => node?.nodeType === Node.TEXT_NODE;
+
+// The run as parsed by parseUnits: the root's nodes after each boundary in its place, by the number of
+// the unit they begin, and which boundaries are out of their place. A boundary is out of its place
+// where its nodes are not root children in order, and also where text meets text across it, which the
+// document's own parse keeps as one text node.
+function unitsInPlace(fragment, layout) {
+  const groups = new Map();
+  const misplaced = new Set(layout.boundaries);
+  let group = layout.startsDocument ? [] : null;
+  if (group) groups.set(0, group);
+  let last = layout.startsDocument ? 0 : -1;
   for (let node = fragment.firstChild; node; node = node.nextSibling) {
-    const withForm = formBefore[groups.length];
-    const mark = withForm && isEmptyHtmlElement(node, 'form', 0) ? node.nextSibling : node;
+    const withForm = isEmptyHtmlElement(node, 'form', 0) && boundaryNumber(node.nextSibling) >= 0;
+    const mark = withForm ? node.nextSibling : node;
     const number = boundaryNumber(mark);
-    if (number === groups.length && (mark !== node || !withForm)) {
+    if (number > last) {
+      const placed = withForm === layout.formBefore[number] && !(number === 1 && layout.probed)
+        && !(layout.textJoints && isTextNode(node.previousSibling) && isTextNode(mark.nextSibling.nextSibling));
+      if (placed) misplaced.delete(number);
+      last = number;
       node = mark.nextSibling;
-      groups.push([]);
-    } else if (number >= 0 || groups.length === 0) {
-      break;
-    } else {
-      groups[groups.length - 1].push(node);
+      group = [];
+      groups.set(number, group);
+    } else if (group) {
+      group.push(node);
     }
   }
-  return groups;
+  return { groups, misplaced };
 }
 
-// The serialisation of each block's nodes, from the whole run's, or null when it does not split.
-function serialisationsBetweenBoundaries(html, formBefore) {
-  const parts = html.split(BOUNDARY_SERIALISED);
-  if (parts.length !== formBefore.length + 1 || parts[0] !== '' || parts[parts.length - 1] !== '') return null;
-  const outputs = parts.slice(1, -1);
-  for (let i = 0; i < outputs.length; i += 1) {
-    if (!formBefore[i + 1]) continue;
-    if (!outputs[i].endsWith(BOUNDARY_FORM)) return null;
-    outputs[i] = outputs[i].slice(0, -BOUNDARY_FORM.length);
+// Parses the units' HTML (`inputs`) one after the other with a boundary before each, but for the first
+// where it starts the document, and after the last unless it is `open` (it runs on to the document's
+// end in another state), then cleans the parse. Answers unitsInPlace of it; `textJoints` where the units
+// are next to each other in the document.
+function parseUnits(inputs, startsDocument, open, textJoints) {
+  const formBefore = [false, ...inputs.map((input) => FORM_START.test(input))];
+  const boundaries = [];
+  let html = '';
+  inputs.forEach((input, i) => {
+    if (i > 0 || !startsDocument) {
+      html += blockBoundary(i, formBefore[i], startsDocument && i === 1);
+      boundaries.push(i);
+    }
+    html += input;
+  });
+  if (!open) {
+    html += blockBoundary(inputs.length, formBefore[inputs.length], startsDocument && inputs.length === 1);
+    boundaries.push(inputs.length);
+  }
+  const fragment = parseDocumentHtml(html);
+  const probed = startsDocument && boundaries.includes(1)
+    && fragment.querySelector(`[data-boundary="${BOUNDARY_MARK}-first"]`) !== null;
+  const layout = { startsDocument, formBefore, boundaries, probed, textJoints };
+  cleanDocumentFragment(fragment);
+  return { ...unitsInPlace(fragment, layout), formBefore };
+}
+
+// The serialisation of each unit's nodes, from the whole run's, or null when it does not split.
+function serialisationsOfUnits(count, formBefore, startsDocument, open) {
+  const parts = domInnerHtml.call(documentHtmlTemplate).split(BOUNDARY_SERIALISED);
+  const outputs = parts.slice(startsDocument ? 0 : 1, open ? parts.length : -1);
+  if (outputs.length !== count || (!startsDocument && parts[0] !== '') || (!open && parts[parts.length - 1] !== '')) return null;
+  for (let i = 0; i < count; i += 1) {
+    const suffix = (i < count - 1 || !open) && formBefore[i + 1] ? BOUNDARY_FORM : '';
+    if (!outputs[i].endsWith(suffix)) return null;
+    outputs[i] = outputs[i].slice(0, outputs[i].length - suffix.length);
   }
   return outputs;
 }
 
-function rememberUnbalancedBlock(html) {
-  if (unbalancedDocumentBlocks.size >= MOST_UNBALANCED_BLOCKS_KEPT) unbalancedDocumentBlocks.clear();
-  unbalancedDocumentBlocks.add(html);
+// A boundary taken out can change how the blocks after it read (the `b` of a boundary inside svg or
+// math ends it, and without that boundary the element goes on), so each parse may find further
+// boundaries out of place; after this many parses, the run from the first one out of place on is one
+// unit.
+const MOST_UNIT_PARSES = 3;
+
+function boundariesFrom(first, last) {
+  return new Set(Array.from({ length: last - first + 1 }, (_, i) => first + i));
 }
 
-// The checked nodes of each block's HTML, as sanitizeDocumentFragment would give them for the whole
-// run in its place in the document (`startsDocument` when nothing comes before it), or null when the
-// blocks cannot be cleaned apart.
-function sanitizeDocumentBlocks(htmls, startsDocument) {
-  if (htmls.some((html) => unbalancedDocumentBlocks.has(html))) return null;
-  const checked = new Array(htmls.length);
-  let pending = htmls.map((html, index) => ({ index, input: html }));
-  for (let pass = 0; pending.length > 0; pass += 1) {
-    const first = pending[0];
-    if (pass > MOST_CLEANING_PASSES || (startsDocument && first.index === 0 && !DOCUMENT_START.test(first.input))) return null;
-    const formBefore = [false, ...pending.map((block) => FORM_START.test(block.input))];
-    const batch = pending.map((block, i) => blockBoundary(i, formBefore[i]) + block.input).join('')
-      + blockBoundary(pending.length, formBefore[pending.length]);
-    const fragment = parseDocumentHtml(batch);
-    cleanDocumentFragment(fragment);
-    const groups = nodesAfterBoundaries(fragment, formBefore);
-    if (groups.length !== pending.length + 1 || groups[pending.length].length > 0) {
-      if (pass === 0) rememberUnbalancedBlock(pending[Math.min(Math.max(0, groups.length - 1), pending.length - 1)].input);
-      return null;
+// The unit sizes with the units on the two sides of each misplaced boundary joined.
+function joinedAcross(sizes, misplaced) {
+  const joined = [];
+  sizes.forEach((size, i) => {
+    if (i > 0 && misplaced.has(i)) joined[joined.length - 1] += size; else joined.push(size);
+  });
+  return joined;
+}
+
+// The blocks (`htmls`, a run of the document's blocks that starts it where `startsDocument` and ends
+// it where `endsDocument`, and otherwise stands between units), cleaned as the whole document's
+// cleaner would clean them in their place: { units, open }, each unit { size, nodes } with its size in
+// blocks and its checked nodes, `open` where the last unit leaves the parser in another state. Null
+// where the last unit needs the blocks after the run; undefined where the run cannot be cleaned apart.
+function sanitizeDocumentBlocks(htmls, startsDocument, endsDocument) {
+  let sizes = htmls.map(() => 1);
+  let open = false;
+  let pending;
+  let parsed;
+  for (let parses = 1; ; parses += 1) {
+    let at = 0;
+    pending = sizes.map((size, index) => ({ index, input: htmls.slice(at, (at += size)).join('') }));
+    parsed = parseUnits(pending.map((unit) => unit.input), startsDocument, open, true);
+    if (parsed.misplaced.size === 0) break;
+    if (parsed.misplaced.has(0)) return undefined;
+    const misplaced = parses < MOST_UNIT_PARSES ? parsed.misplaced : boundariesFrom(Math.min(...parsed.misplaced), sizes.length);
+    if (misplaced.has(sizes.length)) {
+      if (!endsDocument) return null;
+      open = true;
     }
-    const outputs = serialisationsBetweenBoundaries(domInnerHtml.call(documentHtmlTemplate), formBefore);
-    if (!outputs) return null;
-    pending = pending.filter((block, i) => {
-      if (outputs[i] === block.input) {
-        checked[block.index] = groups[i];
+    sizes = joinedAcross(sizes, misplaced);
+  }
+  const units = [];
+  for (let pass = 0; pending.length > 0; pass += 1) {
+    const first = pending[0].index === 0 && startsDocument;
+    const last = pending[pending.length - 1].index === sizes.length - 1 && open;
+    if (pass > 0) {
+      if (pass > MOST_CLEANING_PASSES) return undefined;
+      parsed = parseUnits(pending.map((unit) => unit.input), first, last, false);
+      if (parsed.misplaced.size > 0) return undefined;
+    }
+    const outputs = serialisationsOfUnits(pending.length, parsed.formBefore, first, last);
+    if (!outputs) return undefined;
+    pending = pending.filter((unit, i) => {
+      if (outputs[i] === unit.input) {
+        units[unit.index] = { size: sizes[unit.index], nodes: parsed.groups.get(i) };
         return false;
       }
-      block.input = outputs[i];
+      unit.input = outputs[i];
       return true;
     });
   }
-  return checked;
+  return { units, open };
 }

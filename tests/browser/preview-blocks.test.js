@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { openEditor, pageFaults, ENGINE } = require('./harness');
 const { previewAgainstWholeParse } = require('./fixtures/markdown-documents');
-const { BLOCK_DOCUMENTS, editSeries } = require('./fixtures/block-documents');
+const { BLOCK_DOCUMENTS, FIRST_BLOCK_SERIES, SPLIT_HTML_DOCUMENT, SPLIT_HTML_EDITS, typeIntoSplitHtml, editSeries } = require('./fixtures/block-documents');
 
 // A full parse of the large documents takes minutes in WebKitGTK; tests/webkit/ compares them there
 // against a reference parsed in Node.
@@ -25,27 +25,45 @@ test('the preview kept as blocks', async (t) => {
       });
     }
 
-    // Blocks that leave the parser in another state at their very end, where no text follows to show it.
-    const APART = [
-      ['a formatting element to reopen', ['<p><b>bold</p>', '<p>next</p>'], false],
-      ['a form pending', ['<div><form></div>', '<form><input name="q"></form>'], false],
-      ['a table open', ['<table><tr><td>a', '<p>p</p>', '</table>'], false],
-      ['a raw-text element open', ['<p>a</p><xmp>', '<p>b</p>'], false],
-      ['a table part first in the document', ['<td>y</td>', '<p>x</p>'], false],
-      ['a table part after a paragraph', ['<p>x</p>', '<td>y</td>'], true],
-      ['blocks that take several passes', ['<p>a "q"</p>\n', '<p><a href="javascript:x">l</a></p>\n', '<svg><p>s</p></svg>\n'], true],
+    for (const [name, series] of FIRST_BLOCK_SERIES) {
+      await t.test(name + ' shows as a full render', async () => {
+        for (const text of series) {
+          const difference = await page.evaluate(`(${previewAgainstWholeParse})(${JSON.stringify(text)}, null)`);
+          assert.equal(difference, null, `${JSON.stringify(text)}: ${JSON.stringify(difference)}`);
+        }
+      });
+    }
+
+    await t.test('HTML split by empty lines keeps the blocks around it while typing', async () => {
+      const outcome = await page.evaluate(`(${typeIntoSplitHtml})(${JSON.stringify(SPLIT_HTML_DOCUMENT)}, ${JSON.stringify(SPLIT_HTML_EDITS)}, ${JSON.stringify(previewAgainstWholeParse.toString())})`);
+      assert.equal(outcome, null, JSON.stringify(outcome));
+    });
+
+    // Blocks cleaned as a run in their place in the document: the units they make (in blocks), whether
+    // the last is left open, and whether the run needs the blocks after it. Each unit's nodes, one after
+    // the other, are the whole document's checked tree.
+    const RUNS = [
+      ['a formatting element to reopen', ['<p><b>bold</p>', '<p>next</p>'], [2], true],
+      ['a form pending', ['<div><form></div>', '<form><input name="q"></form>'], [2], false],
+      ['a form left pending', ['<div><form></div>', '<p>x</p>'], [2], true],
+      ['a table open', ['<table><tr><td>a', '<p>p</p>', '</table>', '<p>after</p>'], [3, 1], false],
+      ['a raw-text element open', ['<p>a</p><xmp>', '<p>b</p>'], [2], true],
+      ['a details around Markdown', ['<p>x</p>\n', '<details><summary>s</summary>\n\n', '<p>in</p>\n', '</details>\n\n', '<p>y</p>\n'], [1, 3, 1], false],
+      ['a table part first in the document', ['<td>y</td>', '<p>x</p>'], [2], true],
+      ['a style element first, then a paragraph', ['<style>p{}</style>\n\n', '<p>x</p>\n', '<p>z</p>\n'], [2, 1], false],
+      ['a table part after a paragraph', ['<p>x</p>', '<td>y</td>'], [1, 1], false],
+      ['blocks that take several passes', ['<p>a "q"</p>\n', '<p><a href="javascript:x">l</a></p>\n', '<svg><p>s</p></svg>\n'], [1, 1, 1], false],
     ];
-    // Each block is cleaned together with the others, and each one alone, as a later render would.
-    await t.test('blocks cleaned apart are the whole document cleaned, or are not taken apart', async () => {
+    await t.test('blocks cleaned as a run make units that are the whole document cleaned', async () => {
       const results = await page.evaluate((cases) => cases.map(([, blocks]) => {
         const serialised = (nodes) => { const holder = document.createElement('div'); holder.append(...nodes); return holder.innerHTML; };
         const whole = serialised([sanitizeDocumentFragment(blocks.join(''))]);
-        const together = sanitizeDocumentBlocks(blocks, true);
-        const alone = blocks.map((block, i) => sanitizeDocumentBlocks([block], i === 0));
-        const outcome = (parts) => (parts ? (serialised(parts) === whole ? 'apart' : 'apart and different') : 'whole');
-        return [outcome(together && together.flat()), outcome(alone.every(Boolean) && alone.flat(2))];
-      }), APART);
-      APART.forEach(([name, , apart], i) => assert.deepEqual(results[i], apart ? ['apart', 'apart'] : ['whole', 'whole'], name));
+        const cleaned = sanitizeDocumentBlocks(blocks, true, true);
+        const nodes = cleaned.units.flatMap((unit) => unit.nodes);
+        const withoutEnd = sanitizeDocumentBlocks(blocks, true, false);
+        return { sizes: cleaned.units.map((unit) => unit.size), open: cleaned.open, same: serialised(nodes) === whole, needsMore: withoutEnd === null };
+      }), RUNS);
+      RUNS.forEach(([name, , sizes, open], i) => assert.deepEqual(results[i], { sizes, open, same: true, needsMore: open }, name));
     });
 
     await t.test('an edit puts in only the block it changed', async () => {

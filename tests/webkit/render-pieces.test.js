@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const { marked } = require('marked');
 const { runInWebKit } = require('./webkit-page');
 const { MARKDOWN_DOCUMENTS, previewAgainstWholeParse } = require('../browser/fixtures/markdown-documents');
-const { BLOCK_DOCUMENTS, editSeries } = require('../browser/fixtures/block-documents');
+const { BLOCK_DOCUMENTS, FIRST_BLOCK_SERIES, SPLIT_HTML_DOCUMENT, SPLIT_HTML_EDITS, typeIntoSplitHtml, editSeries } = require('../browser/fixtures/block-documents');
 
 marked.use({ gfm: true, breaks: true });
 
@@ -32,4 +32,14 @@ test('in WebKitGTK the preview kept as blocks is that of a full render after eve
       assert.equal(difference, null, `${name}, ${JSON.stringify(series[j].slice(0, 200))}: ${JSON.stringify(difference)}`);
     });
   });
+});
+
+test('in WebKitGTK first blocks read in the parser\'s first state, and HTML split by empty lines, show as full renders', { timeout: 300000 }, async () => {
+  const series = `return ${JSON.stringify(FIRST_BLOCK_SERIES)}.map(([, texts]) => texts.map((text) => (${previewAgainstWholeParse})(text, null)));`;
+  const typing = `return (${typeIntoSplitHtml})(${JSON.stringify(SPLIT_HTML_DOCUMENT)}, ${JSON.stringify(SPLIT_HTML_EDITS)}, ${JSON.stringify(previewAgainstWholeParse.toString())});`;
+  const [differences, typed] = await runInWebKit([series, typing], { timeoutSeconds: 240 });
+  FIRST_BLOCK_SERIES.forEach(([name, texts], i) => {
+    texts.forEach((text, j) => assert.equal(differences[i][j], null, `${name}, ${JSON.stringify(text)}: ${JSON.stringify(differences[i][j])}`));
+  });
+  assert.equal(typed, null, JSON.stringify(typed));
 });

@@ -1,7 +1,8 @@
 // Runs scripts in the page as WebKitGTK shows it (see webkit_page.py) and answers their results.
 'use strict';
 
-const { execFile } = require('node:child_process');
+const { execFile, spawn } = require('node:child_process');
+const readline = require('node:readline');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 
@@ -26,4 +27,35 @@ function runInWebKit(scripts, { url = siteUrl(), timeoutSeconds = 120 } = {}) {
   });
 }
 
-module.exports = { runInWebKit, siteUrl };
+// A page kept open for scripts sent one at a time: { run(script) → its result, close() }. For work that
+// alternates with another engine's, such as benchmarks measured in both engines round by round.
+function openWebKitSession({ url = siteUrl(), timeoutSeconds = 3600 } = {}) {
+  const child = spawn('/usr/bin/python3', [RUNNER], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const waiting = [];
+  let ended = null;
+  readline.createInterface({ input: child.stdout }).on('line', (line) => {
+    const answer = JSON.parse(line);
+    if ('result' in answer) waiting.shift().resolve(answer.result);
+    else if (answer.error) ended = new Error(`WebKitGTK runner: ${answer.error}`);
+  });
+  child.on('exit', () => {
+    ended = ended || new Error('WebKitGTK runner ended');
+    waiting.splice(0).forEach(({ reject }) => reject(ended));
+  });
+  child.stdin.write(JSON.stringify({ url, interactive: true, timeout: timeoutSeconds }) + '\n');
+  return {
+    run(script) {
+      if (ended) return Promise.reject(ended);
+      return new Promise((resolve, reject) => {
+        waiting.push({ resolve, reject });
+        child.stdin.write(JSON.stringify(script) + '\n');
+      });
+    },
+    close() {
+      child.stdin.end('\n');
+      return new Promise((resolve) => (child.exitCode === null ? child.on('exit', resolve) : resolve()));
+    },
+  };
+}
+
+module.exports = { runInWebKit, openWebKitSession, siteUrl };

@@ -5,6 +5,9 @@ Reads one JSON request on standard input:
 Each script is the body of an async function, run in the page's main world one after the other once the
 page has loaded; its result (a promise is awaited) is sent back as JSON. Writes one JSON line:
     {"results": [2, ...]}            or            {"error": "what went wrong"}
+With "interactive": true the scripts come instead one per line after the request, each a JSON string,
+and each result is written as soon as it is known, one JSON line {"result": ...} each; an empty line or
+the end of the input ends the run.
 The view lives in an off-screen window on a display of its own (Xvfb, unless DISPLAY is set), with an
 ephemeral web context, so nothing is written under the user's folders. Every wait is bounded.
 
@@ -33,7 +36,7 @@ def start_display():
     return xvfb, ":" + number
 
 
-def run_scripts(url, scripts, timeout):
+def run_scripts(url, scripts, timeout, interactive=False):
     import gi
     gi.require_version("Gtk", "3.0")
     gi.require_version("WebKit2", "4.1")
@@ -56,12 +59,19 @@ def run_scripts(url, scripts, timeout):
     window.add(view)
     window.show_all()
 
-    def run_next():
+    def next_script():
+        if interactive:
+            line = sys.stdin.readline().strip()
+            return json.loads(line) if line else None
         index = len(state["results"])
-        if index == len(scripts):
+        return scripts[index] if index < len(scripts) else None
+
+    def run_next():
+        script = next_script()
+        if script is None:
             loop.quit()
             return
-        view.call_async_javascript_function(scripts[index], -1, None, None, None, None, script_done, None)
+        view.call_async_javascript_function(script, -1, None, None, None, None, script_done, None)
 
     def script_done(source, result, _data):
         try:
@@ -71,6 +81,9 @@ def run_scripts(url, scripts, timeout):
             return
         text = value.to_json(0) if not value.is_undefined() else "null"
         state["results"].append(json.loads(text) if text else None)
+        if interactive:
+            sys.stdout.write(json.dumps({"result": state["results"][-1]}) + "\n")
+            sys.stdout.flush()
         run_next()
 
     def load_changed(_view, event):
@@ -90,7 +103,7 @@ def run_scripts(url, scripts, timeout):
 
 
 def main():
-    request = json.load(sys.stdin)
+    request = json.loads(sys.stdin.readline())
     xvfb = None
     home = tempfile.mkdtemp(prefix="quillmere-webkit-")
     try:
@@ -98,7 +111,8 @@ def main():
             xvfb, os.environ["DISPLAY"] = start_display()
         for variable in ("HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
             os.environ[variable] = home
-        state = run_scripts(request["url"], request["scripts"], int(request.get("timeout", 60)))
+        state = run_scripts(request["url"], request.get("scripts", []), int(request.get("timeout", 60)),
+                            bool(request.get("interactive")))
     except Exception as error:  # reported to the caller as the run's error
         state = {"error": f"{type(error).__name__}: {error}"}
     finally:
