@@ -4,7 +4,7 @@
 // by empty lines, it times, in the same page and interleaved, the floor (marked.parse, the preview's
 // content set from it and every code block highlighted) against render(): once with nothing reused
 // from an earlier render ("cold", every cache forgotten) and once after a one-character edit ("typed",
-// at the end of the text or, in the spec documents, at the end of the same paragraph near the middle).
+// at the end of the text or, in the CommonMark documents, at the end of the same paragraph near the middle).
 // Headless Chromium and WebKitGTK run round by round, one after the other in each round, and every
 // ratio is taken within a round, then the median of the rounds is shown. In WebKitGTK the floor is
 // timed up to 100 KB only: marked.parse of the whole megabyte takes minutes there.

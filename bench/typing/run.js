@@ -4,7 +4,7 @@
 // text repeated to 1 MB, also with its sections in `details` elements split by empty lines, beside the
 // floor design (an input handler that only sets the preview from marked.parse and highlights every
 // code block) in the same page. Each key is typed with the editing command "insertText", which raises
-// the input event as a key press does, at the end of the text or, in the spec documents, at the end of
+// the input event as a key press does, at the end of the text or, in the CommonMark documents, at the end of
 // a paragraph near the middle, and is timed until the first timer after the next animation frame. Then
 // keys are typed one every 120 ms and the median lag of their paints behind their due times tells
 // whether the preview keeps up. Headless Chromium and WebKitGTK run round by round, one after the
