@@ -150,7 +150,6 @@ class WebDriverPage {
     }
   }
 
-
   route(pattern, handler) { return this.context.route(pattern, handler); }
   unroute(pattern) { return this.context.unroute(pattern); }
 
