@@ -7,6 +7,7 @@ initModals();
 initDiscardQuestion();
 initWordGoal();
 editor.addEventListener('input', render);
+initUndoHistory();
 initSplitView();
 
 // Editing tools.

@@ -86,7 +86,7 @@ function holdBackEditorInput(event) {
   heldBackEditorInputs += 1;
 }
 
-// Runs one editing command ("insertText", "undo", "redo") on the text area. Its input events do not
+// Runs one editing command ("insertText") on the text area. Its input events do not
 // reach the text area's listeners one by one; when it raised any, one input event follows at once,
 // so the preview renders and auto-save hears of the change once, before this returns.
 function runEditorCommand(command, value) {

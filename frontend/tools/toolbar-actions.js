@@ -1,5 +1,5 @@
 // Formatting buttons of the toolbar, the Bold and Italic shortcuts, the Tab key of the text area and
-// the Undo and Redo buttons. Actions assign the whole text, so they are not steps of the undo history.
+// the Undo and Redo buttons. Actions assign the whole text, so they end the undo history.
 
 const LINK_PLACEHOLDER_URL = 'https://example.com';
 
@@ -84,7 +84,10 @@ function initToolbarActions() {
     button.addEventListener('click', () => applyAction(button.dataset.action));
   }
   editor.addEventListener('keydown', handleEditorShortcut);
-  for (const [id, command] of [['tool-undo', 'undo'], ['tool-redo', 'redo']]) {
-    document.getElementById(id).addEventListener('click', () => runEditorCommand(command));
+  for (const [id, step] of [['tool-undo', undoEditorEdit], ['tool-redo', redoEditorEdit]]) {
+    document.getElementById(id).addEventListener('click', () => {
+      editor.focus();
+      step();
+    });
   }
 }

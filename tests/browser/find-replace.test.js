@@ -6,9 +6,6 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { sharedEditor, ENGINE } = require('./harness');
 
-// WebKitGTK replays its text area's old undo steps against text the page has since set; until that is
-// mended these run there as known failures.
-const undoHistory = ENGINE === 'webkit' && 'WebKitGTK undo history kept across assignments';
 
 // One browser for the whole file; every case sets up its own text and search.
 let page;
@@ -267,7 +264,7 @@ test('replacing', async (t) => {
     assert.equal(await replace('#replace-one', 'x'), 'ab');
   });
 
-  await t.test('Replace and All are each one step of the undo history and render like typing', { todo: undoHistory }, async () => {
+  await t.test('Replace and All are each one step of the undo history and render like typing', async () => {
     for (const button of ['#replace-one', '#replace-all']) {
       await search(page, { text: 'one two two', query: 'two' });
       await page.evaluate(() => {
@@ -284,7 +281,7 @@ test('replacing', async (t) => {
     }
   });
 
-  await t.test('All can replace the whole text with nothing, and Undo brings it back', { todo: undoHistory }, async () => {
+  await t.test('All can replace the whole text with nothing, and Undo brings it back', async () => {
     await search(page, { text: 'gone', query: 'gone' });
     assert.equal(await replace('#replace-all', ''), '');
     await page.focus('#editor');

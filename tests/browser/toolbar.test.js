@@ -120,6 +120,65 @@ test('toolbar actions, shortcuts, Tab and undo', async (t) => {
       assert.equal((await readEditor(page)).text, '**word**');
     });
 
+    // Series of steps from an empty text area; after every step the text is one the document held
+    // before, and the last one is given. "type:" types, "key:" presses, "select:" selects, an action
+    // name clicks its button, undo and redo click theirs.
+    const HISTORY_CASES = [
+      [['type:alpha beta', 'key:Tab', 'type:gamma', 'undo', 'undo', 'redo', 'redo'], 'alpha beta  gamma'],
+      [['type:alpha beta', 'key:Tab', 'type:gamma', 'undo', 'undo', 'undo'], 'alpha beta  '],
+      [['type:hello world', 'select:6-11', 'bold', 'type:!', 'undo', 'undo', 'undo', 'redo'], 'hello **world**!'],
+      [['type:one', 'key:Control+z'], ''],
+      [['type:one', 'key:Control+z', 'key:Control+y'], 'one'],
+      [['type:one', 'key:Control+z', 'key:Control+Shift+z'], 'one'],
+      [['type:one', 'undo', 'type:two', 'redo'], 'two'],
+      [['type:one', 'select:0-0', 'type:two', 'undo', 'undo', 'redo'], 'one'],
+      [['type:one', 'bold', 'undo', 'redo', 'undo'], 'one**bold text**'],
+      [['type:one', 'key:Backspace', 'key:Backspace', 'undo'], 'one'],
+      [['type:one', 'key:Enter', 'type:two', 'undo'], ''],
+      [['type:one', 'key:End', 'type:two', 'undo'], 'one'],
+    ];
+    for (const [steps, expected] of HISTORY_CASES) {
+      await t.test(`history: ${steps.join(', ')}`, async () => {
+        await setEditor(page, '', [0, 0]);
+        const held = new Set(['']);
+        for (const step of steps) {
+          const [kind, value] = step.split(/:(.*)/s);
+          if (kind === 'type') await page.keyboard.insertText(value);
+          else if (kind === 'key') await page.keyboard.press(value);
+          else if (kind === 'select') await page.evaluate((range) => editor.setSelectionRange(...range), value.split('-').map(Number));
+          else if (kind === 'undo' || kind === 'redo') await page.click(`#tool-${kind}`);
+          else await page.click(`.toolbar button[data-action="${kind}"]`);
+          const { text } = await readEditor(page);
+          if (kind === 'undo' || kind === 'redo' || step.startsWith('key:Control')) {
+            assert.ok(held.has(text), `after ${step}: ${JSON.stringify(text)} was never the text`);
+          } else held.add(text);
+        }
+        assert.equal((await readEditor(page)).text, expected);
+        assert.equal(await page.evaluate(() => preview.textContent.trim()), await page.evaluate(() => {
+          const probe = document.createElement('div');
+          probe.innerHTML = marked.parse(editor.value);
+          return probe.textContent.trim();
+        }), 'the preview follows');
+      });
+    }
+
+    // The web view's own undo, as the key in another field or a menu asks it, may hold steps older than
+    // the text; Chromium runs it for the key, WebKitGTK through the editing command its shell runs.
+    await t.test('a native undo in another field never replays an old step on the text', async () => {
+      await setEditor(page, '', [0, 0]);
+      await page.keyboard.insertText('first words');
+      await page.keyboard.press('Tab');
+      const text = (await readEditor(page)).text;
+      await page.evaluate(() => document.getElementById('tool-find').click());
+      await page.focus('#find-input');
+      for (const [command, keys] of [['undo', 'Control+z'], ['undo', 'Control+z'], ['redo', 'Control+y'], ['redo', 'Control+y']]) {
+        if (ENGINE === 'webkit') await page.evaluate((command) => document.execCommand(command), command);
+        else await page.keyboard.press(keys);
+        assert.equal((await readEditor(page)).text, text, `native ${command}`);
+      }
+      await page.keyboard.press('Escape');
+    });
+
     assert.deepEqual(pageFaults(editor.errors), []);
   } finally {
     await editor.close();
