@@ -1,8 +1,10 @@
 #include "win32/context_menu.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
+#include "shell/context_menu_policy.h"
 #include "win32/com.h"
 #include "win32/wide_text.h"
 
@@ -12,11 +14,29 @@ namespace {
 
 using namespace webview2;
 
-// The runtime's stable, non-localised names of the items that stay.
-constexpr std::array<std::string_view, 12> kKeptItems = {
-    "undo", "redo", "cut", "copy", "paste", "pasteAndMatchStyle", "selectAll",
-    "copyLinkLocation", "copyImage", "copyImageLocation", "emoji", "spellCheck",
-};
+// The runtime's stable, non-localised names of the items that may stay, in this program's words; any
+// other name is `ContextMenuItem::Other`, which goes.
+constexpr std::array<std::pair<std::string_view, ContextMenuItem>, 12> kItemNames = {{
+    {"undo", ContextMenuItem::Undo},
+    {"redo", ContextMenuItem::Redo},
+    {"cut", ContextMenuItem::Cut},
+    {"copy", ContextMenuItem::Copy},
+    {"paste", ContextMenuItem::Paste},
+    {"pasteAndMatchStyle", ContextMenuItem::PasteAsPlainText},
+    {"selectAll", ContextMenuItem::SelectAll},
+    {"copyLinkLocation", ContextMenuItem::CopyLinkAddress},
+    {"copyImage", ContextMenuItem::CopyImage},
+    {"copyImageLocation", ContextMenuItem::CopyImageAddress},
+    {"emoji", ContextMenuItem::InsertEmoji},
+    {"spellCheck", ContextMenuItem::SpellingOptions},
+}};
+
+ContextMenuItem item_of_name(std::string_view name) {
+    for (const auto& [known, item] : kItemNames) {
+        if (name == known) return item;
+    }
+    return ContextMenuItem::Other;
+}
 
 struct Item {
     ComRef<ICoreWebView2ContextMenuItem> item;
@@ -43,54 +63,35 @@ std::vector<Item> items_of(ICoreWebView2ContextMenuItemCollection* collection) {
     return items;
 }
 
-bool is_separator(const Item& item) { return item.kind == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR; }
-
-// Trims one level of the menu; answers how many items are left.
+// Trims one level of the menu; answers how many items are left. A submenu counts as its name says
+// only while something is left in it.
 UINT32 trim(ICoreWebView2ContextMenuItemCollection* collection) {
-    std::vector<Item> items = items_of(collection);
-    std::vector<bool> keep(items.size(), false);
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        const Item& each = items[at];
-        if (!each.item) continue;
-        if (each.kind == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU) {
+    const std::vector<Item> items = items_of(collection);
+    std::vector<ContextMenuItem> kinds;
+    for (const Item& each : items) {
+        ContextMenuItem kind = ContextMenuItem::Other;
+        if (each.kind == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SEPARATOR) {
+            kind = ContextMenuItem::Separator;
+        } else if (each.kind == COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_SUBMENU) {
             ComRef<ICoreWebView2ContextMenuItemCollection> children;
-            keep[at] = SUCCEEDED(each.item.get()->lpVtbl->get_Children(each.item.get(), children.put())) && children &&
-                       trim(children.get()) > 0;
-        } else {
-            keep[at] = is_separator(each) || keeps_menu_item(each.name);
+            const bool filled = SUCCEEDED(each.item.get()->lpVtbl->get_Children(each.item.get(), children.put())) &&
+                                children && trim(children.get()) > 0;
+            if (filled) kind = item_of_name(each.name);
+        } else if (each.item) {
+            kind = item_of_name(each.name);
         }
+        kinds.push_back(kind);
     }
-    // Separators only between kept items, one at a time.
-    bool after_item = false;
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        if (!keep[at]) continue;
-        if (is_separator(items[at])) {
-            keep[at] = after_item;
-            after_item = false;
-        } else {
-            after_item = true;
-        }
-    }
+    const std::vector<std::size_t> kept = kept_context_menu_items(kinds);
+    std::vector<bool> keep(items.size(), false);
+    for (std::size_t at : kept) keep[at] = true;
     for (std::size_t at = items.size(); at-- > 0;) {
-        if (keep[at] && is_separator(items[at])) keep[at] = false;  // one at the end
-        if (keep[at]) break;
+        if (!keep[at]) collection->lpVtbl->RemoveValueAtIndex(collection, static_cast<UINT32>(at));
     }
-    UINT32 left = 0;
-    for (std::size_t at = items.size(); at-- > 0;) {
-        if (keep[at]) ++left;
-        else collection->lpVtbl->RemoveValueAtIndex(collection, static_cast<UINT32>(at));
-    }
-    return left;
+    return static_cast<UINT32>(kept.size());
 }
 
 }  // namespace
-
-bool keeps_menu_item(std::string_view name) {
-    for (std::string_view kept : kKeptItems) {
-        if (name == kept) return true;
-    }
-    return false;
-}
 
 void trim_context_menu(ICoreWebView2* view) {
     ICoreWebView2_11* menus = nullptr;
