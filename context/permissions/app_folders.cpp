@@ -2,6 +2,10 @@
 
 namespace quillmere {
 
+std::optional<AppFolders> app_folders_for_current_user(std::string_view identifier) {
+    return app_folders_from_environment(identifier, process_environment_value);
+}
+
 std::optional<std::string> folder_of_variable(const AppFolders& folders, std::string_view variable) {
     if (variable == "$APPCONFIG") return folders.config;
     if (variable == "$APPDATA") return folders.data;

@@ -56,6 +56,9 @@ std::optional<AppFolders> app_folders_from_environment(std::string_view identifi
 // The same from this process's environment.
 std::optional<AppFolders> app_folders_for_current_user(std::string_view identifier);
 
+// A variable of this process's environment as UTF-8, or nothing when it is unset.
+std::optional<std::string> process_environment_value(std::string_view name);
+
 // The folder a variable ("$APPDATA") stands for, or nothing for any other text.
 std::optional<std::string> folder_of_variable(const AppFolders& folders, std::string_view variable);
 

@@ -26,7 +26,10 @@ std::optional<std::string> base_folder(const EnvironmentLookup& lookup, std::str
     return (*home == "/" ? "" : *home) + "/" + std::string(home_fallback);
 }
 
-std::optional<AppFolders> folders_from(std::string_view identifier, const EnvironmentLookup& lookup) {
+}  // namespace
+
+std::optional<AppFolders> app_folders_from_environment(std::string_view identifier,
+                                                       const EnvironmentLookup& lookup) {
     const auto config = base_folder(lookup, "XDG_CONFIG_HOME", ".config");
     const auto data = base_folder(lookup, "XDG_DATA_HOME", ".local/share");
     const auto cache = base_folder(lookup, "XDG_CACHE_HOME", ".cache");
@@ -40,21 +43,10 @@ std::optional<AppFolders> folders_from(std::string_view identifier, const Enviro
                       .log = *state + "/" + id + "/logs"};
 }
 
-std::optional<std::string> environment_value(std::string_view name) {
+std::optional<std::string> process_environment_value(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) return std::nullopt;
     return std::string(value);
-}
-
-}  // namespace
-
-std::optional<AppFolders> app_folders_from_environment(std::string_view identifier,
-                                                       const EnvironmentLookup& lookup) {
-    return folders_from(identifier, lookup);
-}
-
-std::optional<AppFolders> app_folders_for_current_user(std::string_view identifier) {
-    return app_folders_from_environment(identifier, environment_value);
 }
 
 }  // namespace quillmere

@@ -26,7 +26,10 @@ std::optional<std::string> qualified_folder(std::optional<std::string> value) {
     return value;
 }
 
-std::optional<AppFolders> folders_from(std::string_view identifier, const EnvironmentLookup& lookup) {
+}  // namespace
+
+std::optional<AppFolders> app_folders_from_environment(std::string_view identifier,
+                                                       const EnvironmentLookup& lookup) {
     const auto roaming = qualified_folder(lookup("APPDATA"));
     const auto local = qualified_folder(lookup("LOCALAPPDATA"));
     if (!roaming || !local) return std::nullopt;
@@ -41,23 +44,12 @@ std::optional<AppFolders> folders_from(std::string_view identifier, const Enviro
                       .log = join(local_data, "logs")};
 }
 
-std::optional<std::string> environment_value(std::string_view name) {
+std::optional<std::string> process_environment_value(std::string_view name) {
     const std::filesystem::path wide_name(std::u8string(name.begin(), name.end()));
     const wchar_t* value = ::_wgetenv(wide_name.c_str());
     if (value == nullptr) return std::nullopt;
     const std::u8string text = std::filesystem::path(value).u8string();
     return std::string(text.begin(), text.end());
-}
-
-}  // namespace
-
-std::optional<AppFolders> app_folders_from_environment(std::string_view identifier,
-                                                       const EnvironmentLookup& lookup) {
-    return folders_from(identifier, lookup);
-}
-
-std::optional<AppFolders> app_folders_for_current_user(std::string_view identifier) {
-    return app_folders_from_environment(identifier, environment_value);
 }
 
 }  // namespace quillmere
