@@ -3,12 +3,14 @@
 // and closed in a later one spans. A render puts in anew only the units whose blocks' HTML changed since
 // the last one, found from both ends (which covers typing, pasting and cutting in one place); the others
 // keep their elements, already cleaned, highlighted and laid out, and a `details` the reader opened
-// stays open. Where the cleaner cannot check the new blocks apart, the preview is set from the whole
-// document as before.
+// stays open. A unit put in anew keeps the reader's open or closed `details` too, matched by their
+// order in the unit, except where the document's own `open` attribute of one changed. Where the
+// cleaner cannot check the new blocks apart, the preview is set from the whole document as before.
 //
 // Only this module writes the preview: the units it keeps in renderCache.shownUnits ({ htmls, nodes,
-// open } each, null when the preview was last set whole) are what the preview holds. Whatever else
-// writes it must call renderCache.forget() afterwards.
+// open, detailsOpen } each, null when the preview was last set whole; `detailsOpen` the document's own
+// `open` attributes of the unit's `details` in order) are what the preview holds. Whatever else writes
+// it must call renderCache.forget() afterwards.
 
 // The elements among `nodes` and below them that match `selector`.
 function elementsAmong(nodes, selector) {
@@ -90,6 +92,32 @@ function checkedUnits(shown, htmls, first, last) {
   }
 }
 
+// The shown units put in anew paired with the units that take their place: in order where their
+// numbers agree, otherwise those whose first block is unchanged from the start of the run and those
+// whose last block is unchanged from its end.
+function replacedUnitPairs(removed, added) {
+  if (removed.length === added.length) return removed.map((unit, i) => [unit, added[i]]);
+  const most = Math.min(removed.length, added.length);
+  let front = 0;
+  while (front < most && removed[front].htmls[0] === added[front].htmls[0]) front += 1;
+  let back = 0;
+  while (back < most - front && removed.at(-1 - back).htmls.at(-1) === added.at(-1 - back).htmls.at(-1)) back += 1;
+  const pairs = removed.slice(0, front).map((unit, i) => [unit, added[i]]);
+  for (let i = 1; i <= back; i += 1) pairs.push([removed.at(-i), added.at(-i)]);
+  return pairs;
+}
+
+// Opens or closes the new units' `details` as the reader left those they replace.
+function keepReaderDetails(removed, added) {
+  for (const [old, unit] of replacedUnitPairs(removed, added)) {
+    if (old.detailsOpen.length === 0) continue;
+    const oldDetails = elementsAmong(old.nodes, 'details');
+    elementsAmong(unit.nodes, 'details').forEach((element, i) => {
+      if (i < oldDetails.length && old.detailsOpen[i] === unit.detailsOpen[i]) element.open = oldDetails[i].open;
+    });
+  }
+}
+
 // Shows the document made of the blocks' HTML; answers the nodes it put into the preview.
 function showPreviewBlocks(htmls) {
   const shown = renderCache.shownUnits || [];
@@ -99,13 +127,16 @@ function showPreviewBlocks(htmls) {
   if (!renderCache.shownUnits) preview.replaceChildren();
   const kept = shown.slice(shown.length - last);
   const before = firstNodeOf(kept);
-  for (const unit of shown.slice(first, shown.length - last)) unit.nodes.forEach((node) => node.remove());
+  const removed = shown.slice(first, shown.length - last);
+  for (const unit of removed) unit.nodes.forEach((node) => node.remove());
   let at = 0;
   const added = units.map((unit, i) => ({
     htmls: changed.slice(at, (at += unit.size)),
     nodes: unit.nodes,
     open: open && i === units.length - 1,
+    detailsOpen: elementsAmong(unit.nodes, 'details').map((element) => element.hasAttribute('open')),
   }));
+  keepReaderDetails(removed, added);
   const nodes = added.flatMap((unit) => unit.nodes);
   const fragment = document.createDocumentFragment();
   for (const node of nodes) fragment.appendChild(node);

@@ -39,6 +39,36 @@ test('the preview kept as blocks', async (t) => {
       assert.equal(outcome, null, JSON.stringify(outcome));
     });
 
+    // The reader's open or closed `details` while the text is edited into the unit that holds them:
+    // the document, the states the reader leaves its `details` in (in document order), the edits (each
+    // a part of the text and what replaces it, rendered in turn) and the states after them.
+    const SPLIT_DETAILS = 'Before.\n\n<details><summary>Sum</summary>\n\nThe body.\n\n</details>\n\nAfter.';
+    const DETAILS_STATES = [
+      ['opened, typed into its body', SPLIT_DETAILS, [true], [['body.', 'body. More'], ['More', 'More!']], [true]],
+      ['opened, typed into its summary', SPLIT_DETAILS, [true], [['Sum<', 'Summary<']], [true]],
+      ['opened, a paragraph put in its body', SPLIT_DETAILS, [true], [['The body.', 'New.\n\nThe body.']], [true]],
+      ['opened, its end moved up into its body', SPLIT_DETAILS, [true], [['The body.', 'The\n\n</details>\n\nbody.']], [true]],
+      ['closed by the reader though the document opens it', SPLIT_DETAILS.replace('<details>', '<details open>'), [false], [['body.', 'body!']], [false]],
+      ['in one block, opened', 'Before.\n\n<details><summary>S</summary>body</details>', [true], [['body', 'body!']], [true]],
+      ['nested, the inner one opened', 'x\n\n<details><summary>Out</summary>\n\n<details><summary>In</summary>\n\ninner\n\n</details>\n\nouter\n\n</details>', [false, true], [['inner', 'inner!'], ['outer', 'outer!']], [false, true]],
+      ['open by the document, its attribute taken away', SPLIT_DETAILS.replace('<details>', '<details open>'), [true], [['<details open>', '<details>']], [false]],
+      ['opened, the document gives it the attribute', SPLIT_DETAILS, [true], [['<details>', '<details open>'], ['body.', 'body!']], [true]],
+      ['left closed, the document opens it', SPLIT_DETAILS, [false], [['<details>', '<details open>']], [true]],
+    ];
+    await t.test('a details keeps the reader\'s open state while its own unit is edited', async () => {
+      const results = await page.evaluate((cases) => cases.map(([, text, states, edits]) => {
+        editor.value = text;
+        render();
+        preview.querySelectorAll('details').forEach((element, i) => { element.open = states[i]; });
+        for (const [from, to] of edits) {
+          editor.value = editor.value.replace(from, to);
+          render();
+        }
+        return [...preview.querySelectorAll('details')].map((element) => element.open);
+      }), DETAILS_STATES);
+      assert.deepEqual(results.map((states, i) => [DETAILS_STATES[i][0], states]), DETAILS_STATES.map(([name, , , , states]) => [name, states]));
+    });
+
     // Blocks cleaned as a run in their place in the document: the units they make (in blocks), whether
     // the last is left open, and whether the run needs the blocks after it. Each unit's nodes, one after
     // the other, are the whole document's checked tree.

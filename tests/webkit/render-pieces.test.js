@@ -23,8 +23,14 @@ test('in WebKitGTK the preview is that of a full render of the whole text', { ti
   });
 });
 
+// Each document is parsed whole in the page once; the reference HTML of its edits comes from Node,
+// since a whole parse of the larger ones takes seconds here and the series has dozens of edits.
 test('in WebKitGTK the preview kept as blocks is that of a full render after every edit', { timeout: 900000 }, async () => {
-  const script = (texts) => `return ${JSON.stringify(texts)}.map((text) => (${previewAgainstWholeParse})(text, null));`;
+  const script = (texts) => {
+    const wholes = texts.map((text, i) => (i === 0 ? null : marked.parse(text)));
+    return `const wholes = ${JSON.stringify(wholes)};
+      return ${JSON.stringify(texts)}.map((text, i) => (${previewAgainstWholeParse})(text, wholes[i]));`;
+  };
   const differences = await runInWebKit(BLOCK_DOCUMENTS.map(([, text]) => script([text, ...editSeries(text)])), { timeoutSeconds: 600 });
   BLOCK_DOCUMENTS.forEach(([name, text], i) => {
     const series = [text, ...editSeries(text)];
