@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { openEditor, pageFaults, ENGINE } = require('./harness');
 const { MARKDOWN_DOCUMENTS, previewAgainstWholeParse } = require('./fixtures/markdown-documents');
 const { editSeries } = require('./fixtures/block-documents');
+const commonMark = require('commonmark-spec');
 
 const CODE_EDITS = [
   ['a document with code blocks', '# Code\n\n```js\nlet a = 1;\n```\n\n```json\n{ "a": 1 }\n```\n\n```\nno language here\n```'],
@@ -42,6 +43,16 @@ test('preview against a full render of the whole text', async (t) => {
         }
       });
     }
+
+    await t.test('every CommonMark example, and the CommonMark text whole', async () => {
+      const texts = [...commonMark.tests.map((example) => [`example ${example.number}`, example.markdown]),
+        ['the CommonMark text', commonMark.text]];
+      const differences = await page.evaluate(`(${JSON.stringify(texts)}).flatMap(([name, text]) => {
+        const difference = (${previewAgainstWholeParse})(text, null);
+        return difference === null ? [] : [{ name, difference }];
+      })`);
+      assert.deepEqual(differences, []);
+    });
 
     await t.test('after a series of edits to code blocks', async () => {
       for (const [name, text] of CODE_EDITS) {
