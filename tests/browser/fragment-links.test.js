@@ -64,7 +64,9 @@ test('a fragment link moves the preview to its target', async (t) => {
         const below = target.getBoundingClientRect().top - preview.getBoundingClientRect().top;
         const bottom = preview.scrollHeight - preview.clientHeight;
         return end ? preview.scrollTop >= bottom - 1 && below < preview.clientHeight : Math.abs(below) <= 1;
-      }, [id, atEnd]);
+      }, [id, atEnd]).catch(async (error) => {
+        throw new Error(`#${id}: the target did not come to the preview's top: ${JSON.stringify(await positions(page, id))} (${error.message})`);
+      });
 
       const after = await positions(page, id);
       assert.deepEqual([after.frameScrolled, after.topBar], [[], before.topBar], 'the frame around the preview stays');
