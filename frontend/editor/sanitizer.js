@@ -47,20 +47,27 @@ function isScriptAddress(value) {
     || SCRIPT_SCHEMES.has(resolvedScheme(value));
 }
 
-// An element's id or name becomes a property of the page's document or window, and a control's name a
-// property of its form: `<img name="getElementById">` would replace the method the page calls. Names of
-// anything a document or a form element has are dropped; they are judged against an empty document of
-// their own, so what the preview shows at the time makes no difference. An id of the page's own markup
-// goes too: the preview comes before some of those elements, so a look-up by id would find the
-// document's element instead (a `<select id="print-margins">` would set the print options).
+// An element's id or name becomes a property of the page's document or window, and a control's id or
+// name a property of its form: `<img name="getElementById">` would replace the method the page calls.
+// Names of anything a document has are dropped, and so are names of anything a form element has on the
+// elements that a form finds by name (its controls and images); a heading keeps `id="target"`, which
+// its fragment links lead to. The names are judged against an empty document of their own, so what the
+// preview shows at the time makes no difference. An id of the page's own markup goes too: the preview
+// comes before some of those elements, so a look-up by id would find the document's element instead
+// (a `<select id="print-margins">` would set the print options).
 const referenceDocument = document.implementation.createHTMLDocument('');
 const referenceForm = referenceDocument.createElement('form');
 const PAGE_ELEMENT_IDS = new Set(Array.from(document.querySelectorAll('[id]'), (element) => element.id));
+const FORM_NAMED_ELEMENTS = new Set(['button', 'fieldset', 'input', 'object', 'output', 'select', 'textarea', 'img']);
 
-function isClobberingName(attributeName, value) {
+function isFormNamedElement(element) {
+  return domNamespace.call(element) === HTML_NAMESPACE && FORM_NAMED_ELEMENTS.has(domLocalName.call(element));
+}
+
+function isClobberingName(element, attributeName, value) {
+  if (attributeName !== 'id' && attributeName !== 'name') return false;
   if (attributeName === 'id' && PAGE_ELEMENT_IDS.has(value)) return true;
-  return (attributeName === 'id' || attributeName === 'name')
-    && (value in referenceDocument || value in referenceForm);
+  return value in referenceDocument || (value in referenceForm && isFormNamedElement(element));
 }
 
 // Every element below `root`, also those inside the content of nested template elements.
@@ -106,7 +113,7 @@ function cleanDocumentFragment(fragment) {
     for (const name of domAttributeNames.call(element)) {
       const lowerName = name.toLowerCase();
       const value = domGetAttribute.call(element, name);
-      if (lowerName.startsWith('on') || isClobberingName(lowerName, value)
+      if (lowerName.startsWith('on') || isClobberingName(element, lowerName, value)
         || (ADDRESS_ATTRIBUTES.has(lowerName) && isScriptAddress(value))) {
         domRemoveAttribute.call(element, name);
         removedAny = true;

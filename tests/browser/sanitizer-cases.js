@@ -148,6 +148,14 @@ const HOSTILE = [
     kept: ['img[src="a.png"]', 'form input', 'p', 'a'],
   },
   {
+    // A form finds its controls and images by id and name, over its own properties; nothing else.
+    name: 'ids and names of form properties: gone on controls and images, kept on other elements',
+    html: '<form id="search"><input id="action"><select name="method"></select><img name="target" src="a.png"></form>'
+      + '<h2 id="target">t</h2><a name="length">l</a><svg><g id="elements"></g></svg>',
+    goneAttributes: [['input', 'id'], ['select', 'name'], ['img', 'name']],
+    kept: ['h2#target', 'a[name="length"]', 'svg g#elements', 'form#search'],
+  },
+  {
     name: 'base address and refresh',
     html: '<base href="https://elsewhere.example/"><meta http-equiv="refresh" content="0;url=https://elsewhere.example/">'
       + '<meta name="keep" content="me"><p>text</p>',

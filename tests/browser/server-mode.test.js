@@ -74,7 +74,7 @@ test('served by a local document server', async (t) => {
     server.saves = [];
     server.save = { status: 200, body: 'ok' };
     await page.click('#btn-save');
-    await waitInPage(page, () => statusFile.textContent !== 'served.md');
+    await waitInPage(page, () => statusFile.textContent.endsWith('✓ saved'));
     assert.equal(server.saves.length, 1);
     assert.equal(server.saves[0].contentType, 'application/json');
     assert.deepEqual(server.saves[0].body, Buffer.from(JSON.stringify({ content: ASTRAL_TEXT }), 'utf8'));

@@ -177,8 +177,10 @@ class FilesTest(unittest.TestCase):
         self.desktop.focus(box)
         self.desktop.key("Return")
         self.desktop.wait_gone(box, "the message box to close")
-        # No tab was opened for it, so no save can write a lossy copy back.
-        self.assertEqual(self.desktop.preview_pixels(self.window), shown)
+        # No tab was opened for it, so no save can write a lossy copy back: the preview shows the welcome
+        # document as before, once the web view has painted again where the box stood over it.
+        self.desktop.wait("the welcome document in the preview as before the refused read",
+                          lambda: self.desktop.preview_pixels(self.window) == shown)
         with open(document, "rb") as file:
             self.assertEqual(file.read(), latin_1)
 

@@ -73,12 +73,9 @@ class HostileDocumentsTest(unittest.TestCase):
         self.wait_for_after_link()
         self.assert_tab_kept(document, "own-origin-link", opened=[AFTER])
 
-    # The click reaches the link, but the program's preview does not move to the target yet (nor does
-    # it follow the mouse wheel after opening a long document): remove this mark once it does.
-    @unittest.expectedFailure
     def test_a_fragment_link_moves_within_the_preview(self):
         # The target heading in the middle carries a blue box: the move is done when that box is at the
-        # preview's top. A link to it at either end, each with a green box, so that one is in view
+        # preview's top. Its id is also the name of a form's property, which the heading keeps. A link to it at either end, each with a green box, so that one is in view
         # wherever the preview shows the opened document.
         box = 'style="display:inline-block;width:40px;height:20px;background:rgb%s"'
         link = f'# <a href="#target"><span {box % (GREEN,)}></span> to the target</a>\n\n'

@@ -24,11 +24,14 @@ test('documents in WebKitGTK', { timeout: 300000 }, async (t) => {
      closeTab(activeTabId);
      const shown = !document.getElementById('discard-modal').hidden;
      const text = document.getElementById('discard-question').textContent;
+     // The answer reaches closeTab through a promise: a task after the click, it has acted.
+     const answered = () => new Promise((resolve) => setTimeout(resolve, 0));
      document.getElementById('discard-cancel').click();
+     await answered();
      const keptAfterCancel = tabs.some((tab) => tab.filename === 'changed.md');
      closeTab(activeTabId);
      document.getElementById('discard-confirm').click();
-     await new Promise((resolve) => setTimeout(resolve, 0));
+     await answered();
      return { question, shown, text, keptAfterCancel, gone: !tabs.some((tab) => tab.filename === 'changed.md') };`,
   ];
   const [formatted, lineEnds, closing] = await runInWebKit(scripts, { timeoutSeconds: 240 });
