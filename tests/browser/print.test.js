@@ -340,8 +340,7 @@ test('the print dialog and the print window', async (t) => {
       assert.equal((await printWindows(page)).length, 2);
     });
 
-    // Open in WebKitGTK: the print window's image does not report complete within the wait.
-    await t.test('a hostile document runs nothing in the print window', { todo: ENGINE === 'webkit' && 'print window image' }, async () => {
+    await t.test('a hostile document runs nothing in the print window', async () => {
       await page.evaluate((text) => { editor.value = text; window.__ran = undefined; }, HOSTILE_DOCUMENT);
       await capturePrintWindows(page);
       const popupPromise = context.waitForEvent('page', { timeout: 30000 });

@@ -397,10 +397,11 @@ class WebDriverContext {
     return page;
   }
 
-  // Resolves the next window that opens (a popup of a page), as a page.
+  // Resolves the next window that opens (a popup of a page), as a page. Windows open at the call do not
+  // count, also those that no test took up as a page (earlier print windows).
   async waitForEvent(event, options = {}) {
     if (event !== 'page') throw new Error(`WebDriver does not report "${event}" events`);
-    const known = new Set(this.openPages.map((page) => page.handle));
+    const known = new Set(await this.queue.run(() => this.driver.getAllWindowHandles()));
     const timeout = typeof options === 'number' ? options : options.timeout ?? this.defaultTimeout;
     const deadline = Date.now() + timeout;
     for (;;) {
