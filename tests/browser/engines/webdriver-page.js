@@ -385,8 +385,14 @@ class WebDriverContext {
   addInitScript(script, arg) { this.proxy.addInitScript(script, arg); }
   grantPermissions() {}
 
+  // WebDriver opens a window only from an open current one: after a page closed, the first page is made
+  // current first.
   async newPage() {
     const handle = await this.queue.run(async () => {
+      if (this.current === null && this.openPages.length > 0) {
+        await this.driver.switchTo().window(this.openPages[0].handle);
+        this.current = this.openPages[0].handle;
+      }
       await this.driver.switchTo().newWindow('window');
       const opened = await this.driver.getWindowHandle();
       this.current = opened;
