@@ -8,7 +8,7 @@ const splitTocPanel = document.getElementById('toc-panel');
 // The side just scrolled by synchronisation: its answering scroll events are ignored until released.
 let scrollSyncAnswerSide = null;
 let scrollSyncGeneration = 0;
-// The text area's scroll offset the page has just set and keeps for two frames, or null.
+// The text area's scroll offset the page has just set and keeps until the next frame, or null.
 let keptEditorScroll = null;
 let resizerDragging = false;
 let resizerStartX = 0;
@@ -45,16 +45,16 @@ function syncScroll(source, target) {
   }));
 }
 
-// Sets the text area's scroll offset and keeps it for two frames: after a new text or selection,
+// Sets the text area's scroll offset and keeps it until the next frame: after a new text or selection,
 // WebKitGTK can still move the view on its own once the page's script is done (to the caret, or to the
 // end of the old text's range), and the offset is put back when it does.
 function setEditorScrollTop(scrollTop) {
   editor.scrollTop = scrollTop;
   const kept = { scrollTop: editor.scrollTop };
   keptEditorScroll = kept;
-  requestAnimationFrame(() => requestAnimationFrame(() => {
+  requestAnimationFrame(() => {
     if (keptEditorScroll === kept) keptEditorScroll = null;
-  }));
+  });
 }
 
 function keepEditorScroll() {

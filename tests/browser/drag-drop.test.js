@@ -235,6 +235,8 @@ test('drag and drop', async (t) => {
     for (const [name, alt, offset, scrolled] of cases) {
       await t.test(name, async () => {
         await page.click('#btn-new');
+        // The new tab takes its scroll offset in the next frames; the test scrolls after that.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         await setEditorText(page, text);
         await page.evaluate((down) => {
           localStorage.removeItem('md-autosave-dirty');
