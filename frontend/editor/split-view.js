@@ -8,6 +8,8 @@ const splitTocPanel = document.getElementById('toc-panel');
 // The side just scrolled by synchronisation: its answering scroll events are ignored until released.
 let scrollSyncAnswerSide = null;
 let scrollSyncGeneration = 0;
+// The text area's scroll offset the page has just set and keeps until the next frame, or null.
+let keptEditorScroll = null;
 let resizerDragging = false;
 let resizerStartX = 0;
 let resizerStartWidth = 0;
@@ -41,6 +43,22 @@ function syncScroll(source, target) {
   requestAnimationFrame(() => requestAnimationFrame(() => {
     if (generation === scrollSyncGeneration) scrollSyncAnswerSide = null;
   }));
+}
+
+// Sets the text area's scroll offset and keeps it until the next frame: after a new text or selection,
+// WebKitGTK can still move the view on its own once the page's script is done (to the caret, or to the
+// end of the old text's range), and the offset is put back when it does.
+function setEditorScrollTop(scrollTop) {
+  editor.scrollTop = scrollTop;
+  const kept = { scrollTop: editor.scrollTop };
+  keptEditorScroll = kept;
+  requestAnimationFrame(() => {
+    if (keptEditorScroll === kept) keptEditorScroll = null;
+  });
+}
+
+function keepEditorScroll() {
+  if (keptEditorScroll && editor.scrollTop !== keptEditorScroll.scrollTop) editor.scrollTop = keptEditorScroll.scrollTop;
 }
 
 // The width the editor and preview share: the panes row less the resizer and a shown outline.
@@ -107,6 +125,7 @@ function runEditorCommand(command, value) {
 function initSplitView() {
   document.addEventListener('input', holdBackEditorInput, true);
   togglePreview.addEventListener('change', applyPreviewToggle);
+  editor.addEventListener('scroll', keepEditorScroll);
   editor.addEventListener('scroll', () => syncScroll(editor, preview));
   preview.addEventListener('scroll', () => syncScroll(preview, editor));
   resizer.addEventListener('mousedown', startResizerDrag);

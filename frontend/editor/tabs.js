@@ -120,10 +120,11 @@ function loadTab(id) {
   documentFormat = tab.format;
   statusFile.textContent = tab.filename;
   render();
-  // The selection first: setting it scrolls a focused text area to the caret in WebKitGTK.
+  // The selection first: setting it scrolls a focused text area to the caret in WebKitGTK, which can
+  // come again after this frame; the offset is kept until the view has settled.
   requestAnimationFrame(() => {
     editor.setSelectionRange(tab.selStart, tab.selEnd);
-    editor.scrollTop = tab.scrollTop;
+    setEditorScrollTop(tab.scrollTop);
   });
 }
 

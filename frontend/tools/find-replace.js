@@ -166,10 +166,10 @@ function stepMatch(direction, takeFocus) {
   showMatch(takeFocus);
 }
 
-// Scrolls the text area as little as needed to show the caret's line. The text area cannot say where
+// The scroll offset nearest to `scrollTop` that shows the caret's line. The text area cannot say where
 // its caret lies, so the layer behind it, laid out alike, is filled with the text up to the caret and
 // measured there; its own content comes back before anything is painted.
-function revealEditorCaret() {
+function scrollTopShowingCaret(scrollTop) {
   const { mirror } = findUi;
   const markup = mirror.innerHTML;
   mirror.textContent = editor.value.slice(0, editor.selectionStart);
@@ -181,9 +181,9 @@ function revealEditorCaret() {
   const top = box.top - halfLeading - mirror.getBoundingClientRect().top - mirror.clientTop + mirror.scrollTop;
   mirror.innerHTML = markup;
   const bottom = top + lineHeight;
-  if (top < editor.scrollTop) editor.scrollTop = top;
-  else if (bottom > editor.scrollTop + editor.clientHeight) editor.scrollTop = bottom - editor.clientHeight;
-  mirror.scrollTop = editor.scrollTop;
+  if (top < scrollTop) return top;
+  if (bottom > scrollTop + editor.clientHeight) return bottom - editor.clientHeight;
+  return scrollTop;
 }
 
 // Puts a new whole text into the text area as one undoable edit, keeping the selection offsets and
@@ -195,8 +195,8 @@ function editorExecReplace(newText) {
   runEditorCommand('insertText', newText);
   const length = editor.value.length;
   editor.setSelectionRange(Math.min(selectionStart, length), Math.min(selectionEnd, length));
-  editor.scrollTop = scrollTop;
-  revealEditorCaret();
+  setEditorScrollTop(scrollTopShowingCaret(scrollTop));
+  findUi.mirror.scrollTop = editor.scrollTop;
 }
 
 function doReplaceOne() {

@@ -3,7 +3,7 @@
 // the drop point. Drags are synthesised in the page with real DataTransfer and File objects.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, NO_FILE_HANDLES, ENGINE } = require('./harness');
+const { openEditor, pageFaults, NO_FILE_HANDLES } = require('./harness');
 const { installDragHelpers } = require('./fixtures/drag-events');
 const { writePrivateFile } = require('./fixtures/private-files');
 const {
@@ -233,9 +233,10 @@ test('drag and drop', async (t) => {
       ['scrolled.png', 'scrolled', text.length - 'third line\n'.length, true],
     ];
     for (const [name, alt, offset, scrolled] of cases) {
-      // Open in WebKitGTK: scrolled to the end, the drop point maps to a neighbouring offset.
-      await t.test(name, { todo: scrolled && ENGINE === 'webkit' && 'WebKitGTK drop point off when scrolled' }, async () => {
+      await t.test(name, async () => {
         await page.click('#btn-new');
+        // The new tab takes its scroll offset in the next frames; the test scrolls after that.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         await setEditorText(page, text);
         await page.evaluate((down) => {
           localStorage.removeItem('md-autosave-dirty');

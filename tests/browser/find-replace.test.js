@@ -324,20 +324,23 @@ test('replacing', async (t) => {
     assert.match(await page.evaluate(() => preview.textContent), /line 399 foo/);
   });
 
-  // Open in WebKitGTK: revealing the caret after All moves the view by about a line.
-  await t.test('All keeps the scroll offset and the caret in view', { todo: ENGINE === 'webkit' && 'WebKitGTK view moves a line' }, async () => {
-    // Lines short enough not to wrap, so a caret's line is its count of line feeds.
+  await t.test('All keeps the scroll offset and the caret in view', async () => {
+    // Lines short enough not to wrap, so a caret's line is its count of line feeds. The lines' pitch is
+    // measured: WebKit lays lines out a whole pixel apart, not at the computed line height.
     const caretInView = () => page.evaluate(() => {
-      const lineHeight = parseFloat(getComputedStyle(editor).lineHeight);
-      const top = parseFloat(getComputedStyle(editor).paddingTop)
-        + lineHeight * (editor.value.slice(0, editor.selectionStart).split('\n').length - 1);
-      return top >= editor.scrollTop - 1 && top + lineHeight <= editor.scrollTop + editor.clientHeight + 1;
+      const style = getComputedStyle(editor);
+      const [paddingTop, paddingBottom] = [style.paddingTop, style.paddingBottom].map(parseFloat);
+      const pitch = (editor.scrollHeight - paddingTop - paddingBottom) / editor.value.split('\n').length;
+      const top = paddingTop + pitch * (editor.value.slice(0, editor.selectionStart).split('\n').length - 1);
+      return top >= editor.scrollTop - 1 && top + pitch <= editor.scrollTop + editor.clientHeight + 1;
     });
     const replaceAllFrom = async (text, query, replacement, line, scrollLine) => {
       const caret = text.split('\n').slice(0, line).join('\n').length + 1;
       await search(page, { text, query, regex: true, caret });
       const scrollTop = await page.evaluate((scrollLine) => {
-        editor.scrollTop = scrollLine * parseFloat(getComputedStyle(editor).lineHeight);
+        const style = getComputedStyle(editor);
+        const padding = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
+        editor.scrollTop = scrollLine * ((editor.scrollHeight - padding) / editor.value.split('\n').length);
         return editor.scrollTop;
       }, scrollLine);
       assert.ok(await caretInView(), 'the caret is in view before the replacement');

@@ -69,10 +69,11 @@ const HOSTILE = [
 ];
 
 // Resolves once the page has fetched a fresh address of its own: the requests and load events of
-// anything the page started before have been seen by then.
+// anything the page started before have been seen by then. It answers nothing: WebDriver cannot send
+// back an event whose target is an element outside the document.
 const settle = (page) => page.evaluate(() => new Promise((resolve) => {
   const probe = new Image();
-  probe.onload = probe.onerror = resolve;
+  probe.onload = probe.onerror = () => resolve();
   probe.src = '/settle-probe-' + Math.random() + '.png';
 }));
 
@@ -83,8 +84,7 @@ test('converting HTML to Markdown', async (t) => {
     });
   }
 
-  // Open in WebKitGTK: the WebDriver answer of this evaluation fails on a stale element.
-  await t.test('hostile HTML runs and loads nothing while converted', { todo: ENGINE === 'webkit' && 'stale element in the WebDriver answer' }, async () => {
+  await t.test('hostile HTML runs and loads nothing while converted', async () => {
     const requests = [];
     const record = (request) => requests.push(request.url());
     page.on('request', record);

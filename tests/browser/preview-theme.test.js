@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, ENGINE } = require('./harness');
+const { openEditor, pageFaults } = require('./harness');
 
 const NODE_MODULES = path.join(__dirname, '..', '..', 'node_modules');
 
@@ -292,8 +292,7 @@ test('preview theme', async (t) => {
       });
     }
 
-    // Open in WebKitGTK: the printed document opened in a second WebDriver window is not found there yet.
-    await t.test('the look survives a reload, and printed documents stay light with the user\'s CSS', { todo: ENGINE === 'webkit' && 'second window' }, async () => {
+    await t.test('the look survives a reload, and printed documents stay light with the user\'s CSS', async () => {
       await page.reload({ waitUntil: 'load' });
       assert.equal((await themeState(page)).dark, true);
       const { html, cdn } = await page.evaluate((text) => {

@@ -6,7 +6,7 @@ const path = require('node:path');
 const crypto = require('node:crypto');
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, ENGINE } = require('./harness');
+const { openEditor, pageFaults } = require('./harness');
 
 const HIGHLIGHTER_PACKAGE = path.join(__dirname, '..', '..', 'node_modules', '@highlightjs', 'cdn-assets');
 const HIGHLIGHTER_FILE = path.join(HIGHLIGHTER_PACKAGE, 'highlight.min.js');
@@ -140,8 +140,7 @@ test('the print document', async (t) => {
 
     // On a page of its own: under the test's request routing, requests that a pop-up makes while its
     // opener writes into it never get an answer, so the print window cannot load the highlighter here.
-    // Open in WebKitGTK: the printed document opened in a second WebDriver window is not checked there yet.
-    await t.test('opened in a browser, the document highlights its code with the published file only', { todo: ENGINE === 'webkit' && 'second window' }, async () => {
+    await t.test('opened in a browser, the document highlights its code with the published file only', async () => {
       const html = (await printFacts(page, { text: '```js\nconst a = 1;\n```' })).html;
       const scriptUrl = `https://cdn.jsdelivr.net/npm/@highlightjs/cdn-assets@${HIGHLIGHTER_VERSION}/highlight.min.js`;
       const published = fs.readFileSync(HIGHLIGHTER_FILE);
@@ -340,8 +339,7 @@ test('the print dialog and the print window', async (t) => {
       assert.equal((await printWindows(page)).length, 2);
     });
 
-    // Open in WebKitGTK: the print window's image does not report complete within the wait.
-    await t.test('a hostile document runs nothing in the print window', { todo: ENGINE === 'webkit' && 'print window image' }, async () => {
+    await t.test('a hostile document runs nothing in the print window', async () => {
       await page.evaluate((text) => { editor.value = text; window.__ran = undefined; }, HOSTILE_DOCUMENT);
       await capturePrintWindows(page);
       const popupPromise = context.waitForEvent('page', { timeout: 30000 });

@@ -3,7 +3,7 @@
 // in the preview (inserted as inner HTML) nor in a window the page writes (as the print window is).
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, ORIGIN, ENGINE } = require('./harness');
+const { openEditor, pageFaults, ORIGIN } = require('./harness');
 const { HOSTILE, SURVIVORS, nestingFamily, installCleanerProbe, assertCleanedSafely } = require('./sanitizer-cases');
 
 test('the document cleaner', async (t) => {
@@ -11,6 +11,23 @@ test('the document cleaner', async (t) => {
   const { page } = editor;
   try {
     await page.evaluate(installCleanerProbe);
+    // The reported WebKitGTK read "\x01java\x03script:" as a script address; the one here does not, so a
+    // stand-in URL parser that drops control characters plays that engine.
+    // It runs before the cleaner has been used much: JavaScriptCore's optimised code of the cleaner keeps
+    // the URL constructor it was compiled with, so a stand-in put in later is not called there.
+    await t.test('drops an address that the engine\'s own URL parser reads as a script address', async () => {
+      const cleaned = await page.evaluate(() => {
+        const EngineUrl = URL;
+        window.URL = function (value, base) { return new EngineUrl(String(value).replace(/[\u0000-\u001f]/g, ''), base); };
+        try {
+          return sanitizeDocumentHtml('<a href="\x01java\x03script:alert(1)">x</a><a href="\x01ok\x03.md">ok</a>');
+        } finally {
+          window.URL = EngineUrl;
+        }
+      });
+      assert.equal(cleaned, '<a>x</a><a href="\x01ok\x03.md">ok</a>');
+    });
+
     for (const row of HOSTILE) {
       await t.test('removes ' + row.name + ' and nothing runs', async () => {
         const dialogsBefore = editor.dialogs.length;
@@ -28,23 +45,6 @@ test('the document cleaner', async (t) => {
       assert.deepEqual(found.unstable.slice(0, 5), [], `${found.unstable.length} results change when cleaned again`);
       assert.deepEqual(found.runnable.slice(0, 5), [], `${found.runnable.length} results hold something that runs`);
       assert.deepEqual(found.ran, []);
-    });
-
-    // The reported WebKitGTK read "\x01java\x03script:" as a script address; the one here does not, so a
-    // stand-in URL parser that drops control characters plays that engine.
-    // Open in WebKitGTK: the stand-in parser is not taken up here, though a direct call of the cleaner with
-    // it drops the address; WebKitGTK's own parser does not read this address as a script address.
-    await t.test('drops an address that the engine\'s own URL parser reads as a script address', { todo: ENGINE === 'webkit' && 'stand-in parser' }, async () => {
-      const cleaned = await page.evaluate(() => {
-        const EngineUrl = URL;
-        window.URL = function (value, base) { return new EngineUrl(String(value).replace(/[\u0000-\u001f]/g, ''), base); };
-        try {
-          return sanitizeDocumentHtml('<a href="\x01java\x03script:alert(1)">x</a><a href="\x01ok\x03.md">ok</a>');
-        } finally {
-          window.URL = EngineUrl;
-        }
-      });
-      assert.equal(cleaned, '<a>x</a><a href="\x01ok\x03.md">ok</a>');
     });
 
     // Markup that never settles is kept as its text alone, which must itself be a settled, inert result.

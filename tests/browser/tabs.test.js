@@ -3,7 +3,7 @@
 // the new-tab button, the three ways of closing, and file names shown as text in the tab bar.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openEditor, pageFaults, ENGINE } = require('./harness');
+const { openEditor, pageFaults } = require('./harness');
 
 // Resolves after two animation frames, so that a restore queued for the next frame has run.
 const nextFrames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -49,9 +49,7 @@ test('documents and tabs', async (t) => {
       assert.equal(await page.textContent('#status-filename'), 'untitled.md');
     });
 
-    // Under load WebKitGTK can scroll the focused text area to its caret after the offset is restored.
-    const caretReveal = ENGINE === 'webkit' && 'WebKitGTK caret reveal after the restored scroll offset';
-    await t.test('switching away and back restores text, scroll offset and selection', { todo: caretReveal }, async () => {
+    await t.test('switching away and back restores text, scroll offset and selection', async () => {
       await page.evaluate(() => {
         editor.focus();
         editor.setSelectionRange(30, 42);

@@ -156,21 +156,18 @@ class SiteProxy {
     return ['127.0.0.1', 'localhost', '[::1]'].includes(url.hostname) || this.allow(url);
   }
 
-  // A tunnel: to the page's origin it ends here in TLS; to an allowed address it is passed on.
+  // A tunnel: to an allowed address it is passed on; any other ends here in TLS, so that a test's routes
+  // answer it (the browser accepts the certificate made for the page's origin for every host).
   connect(request, socket, head) {
     const [hostname, port] = request.url.split(':');
     const url = new URL(`https://${hostname}${port === '443' ? '' : ':' + port}/`);
     socket.on('error', () => {});
-    if (url.host === this.origin.host) {
+    if (url.host === this.origin.host || !this.passes(url)) {
       socket.write('HTTP/1.1 200 Connection Established\r\n\r\n');
       const secure = new tls.TLSSocket(socket, { isServer: true, secureContext: this.tlsContext });
       secure.on('error', () => secure.destroy());
       if (head.length) secure.unshift(head);
       this.server.emit('connection', secure);
-      return;
-    }
-    if (!this.passes(url)) {
-      socket.end('HTTP/1.1 403 Refused\r\n\r\n');
       return;
     }
     this.tunnel(socket, head, Number(port), hostname, Date.now() + 20000);

@@ -385,8 +385,14 @@ class WebDriverContext {
   addInitScript(script, arg) { this.proxy.addInitScript(script, arg); }
   grantPermissions() {}
 
+  // WebDriver opens a window only from an open current one: after a page closed, the first page is made
+  // current first.
   async newPage() {
     const handle = await this.queue.run(async () => {
+      if (this.current === null && this.openPages.length > 0) {
+        await this.driver.switchTo().window(this.openPages[0].handle);
+        this.current = this.openPages[0].handle;
+      }
       await this.driver.switchTo().newWindow('window');
       const opened = await this.driver.getWindowHandle();
       this.current = opened;
@@ -397,10 +403,11 @@ class WebDriverContext {
     return page;
   }
 
-  // Resolves the next window that opens (a popup of a page), as a page.
+  // Resolves the next window that opens (a popup of a page), as a page. Windows open at the call do not
+  // count, also those that no test took up as a page (earlier print windows).
   async waitForEvent(event, options = {}) {
     if (event !== 'page') throw new Error(`WebDriver does not report "${event}" events`);
-    const known = new Set(this.openPages.map((page) => page.handle));
+    const known = new Set(await this.queue.run(() => this.driver.getAllWindowHandles()));
     const timeout = typeof options === 'number' ? options : options.timeout ?? this.defaultTimeout;
     const deadline = Date.now() + timeout;
     for (;;) {
