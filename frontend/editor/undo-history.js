@@ -106,8 +106,7 @@ function replayEditorStep(from, to, undoing) {
   knownEditorText = editor.value;
   if (undoing && put !== '') editor.setSelectionRange(step.start, step.start + put.length);
   else editor.setSelectionRange(step.start + put.length, step.start + put.length);
-  editor.scrollTop = scrollTop;
-  revealEditorCaret();
+  setEditorScrollTop(scrollTopShowingCaret(scrollTop));
   editor.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: undoing ? 'historyUndo' : 'historyRedo' }));
 }
 
