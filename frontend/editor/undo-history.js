@@ -83,7 +83,7 @@ function recordEditorInput(event) {
   const caret = editor.selectionEnd;
   if (!continuesOpenStep(kind, text, caret)) {
     closeOpenStep();
-    openEditorStep = { before: knownEditorText, kind, caret };
+    openEditorStep = { before: knownEditorText };
   }
   openEditorStep.kind = kind;
   openEditorStep.caret = caret;

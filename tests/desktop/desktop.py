@@ -435,6 +435,17 @@ class Desktop:
     def preview_shows_colour(self, window, colour, rows=None):
         return bool(self.preview_colour_points(window, colour, rows))
 
+    def link_colour_points(self, box):
+        """The points of a message box that have the link colour (blue well above red), once drawn."""
+        width, height = self.size(box)
+
+        def points():
+            pixels = self.x.create_resource_object("window", box).get_image(
+                0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
+            return [(i // 4 % width, i // 4 // width) for i in range(0, len(pixels), 4)
+                    if pixels[i] > pixels[i + 2] + 60]  # bytes are B, G, R, X
+        return self.wait("the link colour in the box", points)
+
     def click_preview_heading(self, window, row):
         """Clicks the text of the preview's heading in row `row` (layout.PREVIEW_HEADING_ROWS)."""
         self.click(window, layout.PREVIEW_TEXT_LEFT, layout.PREVIEW_HEADING_ROWS[row])

@@ -6,7 +6,6 @@ import subprocess
 import unittest
 
 from desktop import PROGRAM, Desktop
-from Xlib import X
 
 WEBVIEW_LIBRARY = "libwebkit2gtk-4.1.so.0"
 DOWNLOAD_PAGE = "https://webkitgtk.org/"
@@ -33,15 +32,8 @@ def without_library(library, command):
 
 class MissingRuntimeTest(unittest.TestCase):
     def link_position(self, desktop, box):
-        """The middle of the box's link text: the pixels of the link colour (blue), once drawn."""
-        width, height = desktop.size(box)
-
-        def link_points():
-            pixels = desktop.x.create_resource_object("window", box).get_image(
-                0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
-            return [(i // 4 % width, i // 4 // width) for i in range(0, len(pixels), 4)
-                    if pixels[i] > pixels[i + 2] + 60]  # blue well above red (bytes are B, G, R, X)
-        points = desktop.wait("the link colour in the box", link_points)
+        """The middle of the box's link text."""
+        points = desktop.link_colour_points(box)
         return (sum(x for x, _ in points) // len(points), sum(y for _, y in points) // len(points))
 
     def test_the_box_links_to_the_download_page_and_ok_stops_with_101(self):

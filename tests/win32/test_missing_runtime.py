@@ -2,8 +2,6 @@
 
 import unittest
 
-from Xlib import X
-
 from wine_desktop import WineDesktop
 
 DOWNLOAD_PAGE = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
@@ -14,15 +12,8 @@ STOP_MESSAGE = ("Failed to setup app: runtime error: "
 
 
 def link_position(desktop, box):
-    """The middle of the first line of the box's link: the pixels of the link colour (blue), once drawn."""
-    width, height = desktop.size(box)
-
-    def link_points():
-        pixels = desktop.x.create_resource_object("window", box).get_image(
-            0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
-        return [(i // 4 % width, i // 4 // width) for i in range(0, len(pixels), 4)
-                if pixels[i] > pixels[i + 2] + 60]  # blue well above red (bytes are B, G, R, X)
-    points = desktop.wait("the link colour in the box", link_points)
+    """The middle of the first line of the box's link."""
+    points = desktop.link_colour_points(box)
     first_row = min(y for _, y in points)
     line = [(x, y) for x, y in points if y < first_row + 8]
     return sum(x for x, _ in line) // len(line), sum(y for _, y in line) // len(line)
